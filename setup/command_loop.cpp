@@ -1,0 +1,138 @@
+#include "setup/command_loop.h"
+
+#include "setup/config_file.h"
+#include "setup/menu.h"
+#include "setup/text.h"
+
+namespace {
+
+// clang-format off
+constexpr uint8_t kEscape     = 27;
+constexpr uint8_t kBackslash  = 92;
+constexpr uint8_t kLightGrey  = 7;
+constexpr uint8_t kLightGreen = 10;   // prompts, typed input, the save question
+constexpr uint8_t kBlack      = 0;
+// clang-format on
+
+enum class SaveAnswer : uint8_t { kSave, kDontSave, kBack, kInputClosed };
+
+// The byte at offset steps 0, 1, ... last, 0 again; a value above last (from
+// a hand-made file) keeps counting up and wraps through 255 to 0.
+void CycleByte(ConfigRecord* record, size_t offset, uint8_t last) {
+  const uint8_t value = ReadByteField(*record, offset);
+  WriteByteField(record, offset, value == last ? 0 : static_cast<uint8_t>(value + 1));
+}
+
+void ToggleSurround(ConfigRecord* record) {
+  WriteByteField(record, kSurroundSoundOffset, ReadByteField(*record, kSurroundSoundOffset) != 0 ? 0 : 1);
+}
+
+// The typed text with one trailing backslash dropped, in upper case.
+Text NormalisedDirectory(const Text& typed) {
+  Text text = typed;
+  if (text.length > 0 && text.chars[text.length - 1] == kBackslash) --text.length;
+  return UpperCaseText(text);
+}
+
+bool EnterDirectory(TextConsole* console, ConfigRecord* record, size_t offset, const char* prompt) {
+  WriteText(console, prompt);
+  Text typed;
+  if (!ReadLineText(console, &typed, kDirectoryCapacity)) return false;
+  DiscardRestOfLine(console);
+  const Text directory = NormalisedDirectory(typed);
+  WriteCountedString(record, offset, directory.chars, directory.length);
+  return true;
+}
+
+// Reads a signed 32-bit number and stores its low 16 or 8 bits, with no range
+// check: -1 stores 65535 in a word, 300 stores 44 in a byte.
+bool EnterNumber(TextConsole* console, ConfigRecord* record, size_t offset, bool word, const char* prompt) {
+  WriteText(console, prompt);
+  int32_t value = 0;
+  if (!ReadNumber(console, &value)) return false;
+  const uint32_t bits = static_cast<uint32_t>(value);
+  if (word)
+    WriteWordField(record, offset, static_cast<uint16_t>(bits & 0xFFFF));
+  else
+    WriteByteField(record, offset, static_cast<uint8_t>(bits & 0xFF));
+  DiscardRestOfLine(console);
+  return true;
+}
+
+SaveAnswer AskToSave(TextConsole* console) {
+  WriteText(console, "Do you want to save changes (Y/N/Esc)? ");
+  for (;;) {
+    uint8_t key = 0;
+    if (!ReadKey(console, &key)) return SaveAnswer::kInputClosed;
+    switch (UpperCaseChar(key)) {
+      case 'Y': return SaveAnswer::kSave;
+      case 'N': return SaveAnswer::kDontSave;
+      case kEscape: return SaveAnswer::kBack;
+      default: break;  // ignored without a sound or a mark
+    }
+  }
+}
+
+void EchoKey(TextConsole* console, uint8_t key) {
+  if (key != kEscape) WriteChar(console, key);
+  EndLine(console);
+  EndLine(console);
+}
+
+void LeaveScreen(TextConsole* console) {
+  SetForeground(console, kLightGrey);
+  SetBackground(console, kBlack);
+  ClearScreen(console);
+  PresentConsole(*console);
+}
+
+CommandResult Prompted(bool gotInput) { return gotInput ? CommandResult::kDone : CommandResult::kInputClosed; }
+
+}  // namespace
+
+CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key) {
+  // clang-format off
+  switch (key) {
+    case '1': CycleByte(record, kPlayerOffset, kPlayerPmp); return CommandResult::kDone;
+    case '2': return Prompted(EnterDirectory(console, record, kDmpDirectoryOffset, "Enter your DMP directory: "));
+    case '3': return Prompted(EnterDirectory(console, record, kPmpDirectoryOffset, "Enter your PMP directory: "));
+    case '4': return Prompted(EnterDirectory(console, record, kWowiiDirectoryOffset, "Enter your WowII directory: "));
+    case '5': return Prompted(EnterDirectory(console, record, kModFileDirectoryOffset, "Enter your MOD file directory: "));
+    case '6': return Prompted(EnterNumber(console, record, kExternalSampleRateOffset, true, "Enter your sampling rate: "));
+    case '7': return Prompted(EnterNumber(console, record, kInternalSampleRateOffset, true, "Enter your sampling rate: "));
+    case '8': return Prompted(EnterNumber(console, record, kDmaBufferSizeOffset, true, "Enter your DMA buffer: "));
+    case '9': CycleByte(record, kSoundBoardOffset, kBoardPcSpeaker); return CommandResult::kDone;
+    case 'A': return Prompted(EnterNumber(console, record, kIrqNumberOffset, false, "Enter IRQ number: "));
+    case 'B': return Prompted(EnterNumber(console, record, kDmaChannelOffset, false, "Enter your DMA channel: "));
+    case 'C': ToggleSurround(record); return CommandResult::kDone;
+    default: break;
+  }
+  // clang-format on
+  if (key != kEscape) return CommandResult::kNotACommand;
+  switch (AskToSave(console)) {
+    case SaveAnswer::kSave: SaveConfig(*record); return CommandResult::kLeave;
+    case SaveAnswer::kDontSave: return CommandResult::kLeave;
+    case SaveAnswer::kBack: return CommandResult::kDone;
+    case SaveAnswer::kInputClosed: break;
+  }
+  return CommandResult::kInputClosed;
+}
+
+int RunCommandLoop(TextConsole* console, ConfigRecord* record) {
+  for (;;) {
+    DrawMenu(console, *record);
+    uint8_t key = 0;
+    if (!ReadKey(console, &key)) break;
+    key = UpperCaseChar(key);
+    EchoKey(console, key);
+    SetForeground(console, kLightGreen);
+    const CommandResult result = RunCommand(console, record, key);
+    if (result == CommandResult::kLeave) {
+      LeaveScreen(console);
+      return kExitDone;
+    }
+    if (result == CommandResult::kInputClosed) break;
+  }
+  PresentConsole(*console);
+  return kExitInputClosed;
+}

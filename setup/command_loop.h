@@ -1,0 +1,20 @@
+// The command loop of setup: menu, one key, its command, and again, until the
+// user leaves through the save prompt.
+#pragma once
+
+#include "setup/config_record.h"
+#include "setup/console/text_console.h"
+
+// Exit codes of setup.
+constexpr int kExitDone = 0;         // left through the save prompt
+constexpr int kExitBadFormat = 1;    // the file's format marks are wrong
+constexpr int kExitInputClosed = 2;  // the keyboard went away (a closed terminal); nothing saved
+
+// Runs the loop on the working record until the user leaves; returns the
+// exit code. Saves on "Y" at the save prompt.
+int RunCommandLoop(TextConsole* console, ConfigRecord* record);
+
+// Carries out the command of one upper-cased key on the record; prompted
+// commands read their value through the console, Escape asks to save.
+enum class CommandResult : uint8_t { kDone, kNotACommand, kLeave, kInputClosed };
+CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key);

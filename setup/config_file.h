@@ -1,0 +1,20 @@
+// The five file operations of setup on TUNEYARD.CFG. None reports an error,
+// writes to the console or asks anything: a failed load shows only as a record
+// of zero bytes, whose format marks then fail FormatIsCurrent.
+#pragma once
+
+#include "setup/config_record.h"
+
+constexpr const char* kConfigFileName = "TUNEYARD.CFG";
+
+// True when the current directory holds an ordinary file of that name.
+bool ConfigFileExists(const char* name);
+
+// Fills the record with the file's first 156 bytes, or with 156 zero bytes
+// when the file cannot be opened for reading and writing or is shorter.
+void LoadConfig(ConfigRecord* record);
+
+// Replaces the file by one holding exactly the record's 156 bytes. The old
+// file stays whole unless the new content was written completely. The record
+// is not changed.
+void SaveConfig(const ConfigRecord& record);

@@ -1,0 +1,142 @@
+#include "setup/menu.h"
+
+#include "setup/text.h"
+
+namespace {
+
+// clang-format off
+constexpr uint8_t kYellow       = 14;   // title, labels
+constexpr uint8_t kLightRed     = 12;   // first notice line
+constexpr uint8_t kRed          = 4;    // second notice line
+constexpr uint8_t kWhite        = 15;   // the rule
+constexpr uint8_t kBlinkingCyan = 131;  // key characters and "Escape"
+constexpr uint8_t kMagenta      = 5;    // values and the blanks after them
+constexpr uint8_t kLightBlue    = 9;    // "Your selection: "
+constexpr uint8_t kBlack        = 0;
+constexpr uint8_t kDoubleHorizontalLine = 205;  // code page 437
+// clang-format on
+
+constexpr const char* kNoticeLine1 = "Players, directories and sound hardware of the shell";
+constexpr const char* kNoticeLine2 = "Press a key to change its setting";
+
+constexpr const char* kPlayerNames[] = {"WowII Player", "DMP Player  ", "PMP Player  "};
+constexpr const char* kBoardNames[] = {
+    "SoundBlaster",       "SoundBlaster Pro",      "SoundBlaster 16",
+    "Pro Audio Spectrum", "Pro Audio Spectrum 16", "PC Speaker",
+};
+
+template <size_t N>
+const char* NameOf(const char* const (&names)[N], uint8_t value) {
+  return value < N ? names[value] : "";
+}
+
+const char* SurroundName(uint8_t value) {
+  if (value == 1) return "Yes";
+  if (value == 0) return "No";
+  return "";
+}
+
+enum class ValueKind : uint8_t { kPlayer, kDirectory, kWord, kByte, kSoundBoard, kSurround };
+
+struct MenuItem {
+  char key;
+  const char* label;
+  ValueKind kind;
+  size_t offset;  // of the field in the record
+  uint8_t blanksAfter;
+};
+
+// clang-format off
+constexpr MenuItem kItems[] = {
+    {'1', ") Player to use: ",                    ValueKind::kPlayer,     kPlayerOffset,             0},
+    {'2', ") DMP Directory: ",                    ValueKind::kDirectory,  kDmpDirectoryOffset,       24},
+    {'3', ") PMP File Directory: ",               ValueKind::kDirectory,  kPmpDirectoryOffset,       22},
+    {'4', ") WowII Directory: ",                  ValueKind::kDirectory,  kWowiiDirectoryOffset,     22},
+    {'5', ") MOD File Directory: ",               ValueKind::kDirectory,  kModFileDirectoryOffset,   22},
+    {'6', ") External Player Sampling Rate: ",    ValueKind::kWord,       kExternalSampleRateOffset, 18},
+    {'7', ") Internal Player Sampling Rate: ",    ValueKind::kWord,       kInternalSampleRateOffset, 18},
+    {'8', ") DMA Buffer Size (For WowII Only): ", ValueKind::kWord,       kDmaBufferSizeOffset,      5},
+    {'9', ") Sound Board: ",                      ValueKind::kSoundBoard, kSoundBoardOffset,         0},
+    {'A', ") IRQ Number: ",                       ValueKind::kByte,       kIrqNumberOffset,          5},
+    {'B', ") DMA Channel: ",                      ValueKind::kByte,       kDmaChannelOffset,         5},
+    {'C', ") Surround Sound (DMP v2.71+ Only): ", ValueKind::kSurround,   kSurroundSoundOffset,      0},
+};
+// clang-format on
+
+void WriteValue(TextConsole* console, const ConfigRecord& record, const MenuItem& item) {
+  switch (item.kind) {
+    case ValueKind::kPlayer:
+      WriteText(console, NameOf(kPlayerNames, ReadByteField(record, item.offset)));
+      return;
+    case ValueKind::kSoundBoard:
+      WriteText(console, NameOf(kBoardNames, ReadByteField(record, item.offset)));
+      return;
+    case ValueKind::kSurround:
+      WriteText(console, SurroundName(ReadByteField(record, item.offset)));
+      return;
+    case ValueKind::kDirectory:
+      WriteChars(console, CountedStringChars(record, item.offset), CountedStringLength(record, item.offset));
+      return;
+    case ValueKind::kWord:
+      WriteUnsigned(console, ReadWordField(record, item.offset));
+      return;
+    case ValueKind::kByte:
+      WriteUnsigned(console, ReadByteField(record, item.offset));
+      return;
+  }
+}
+
+void DrawTitleBlock(TextConsole* console) {
+  WriteBlanks(console, 28);
+  WriteText(console, "TuneYard Config v");
+  WriteText(console, "2.1");
+  EndLine(console);
+  SetForeground(console, kLightRed);
+  WriteBlanks(console, 23);
+  WriteText(console, kNoticeLine1);
+  EndLine(console);
+  SetForeground(console, kRed);
+  WriteBlanks(console, 29);
+  WriteText(console, kNoticeLine2);
+  EndLine(console);
+  EndLine(console);
+}
+
+// 80 characters fill row 5; the console's wrap puts the cursor on row 6.
+void DrawRule(TextConsole* console) {
+  SetForeground(console, kWhite);
+  const Text rule = RepeatChar(81, kDoubleHorizontalLine);
+  WriteChars(console, rule.chars, rule.length);
+  EndLine(console);
+  EndLine(console);
+}
+
+void DrawItem(TextConsole* console, const ConfigRecord& record, const MenuItem& item) {
+  SetForeground(console, kBlinkingCyan);
+  WriteChar(console, static_cast<uint8_t>(item.key));
+  SetForeground(console, kYellow);
+  WriteText(console, item.label);
+  SetForeground(console, kMagenta);
+  WriteValue(console, record, item);
+  WriteBlanks(console, item.blanksAfter);
+  EndLine(console);
+}
+
+}  // namespace
+
+void DrawMenu(TextConsole* console, const ConfigRecord& record) {
+  SetForeground(console, kYellow);
+  SetBackground(console, kBlack);
+  ClearScreen(console);
+  DrawTitleBlock(console);
+  DrawRule(console);
+  for (const MenuItem& item : kItems) DrawItem(console, record, item);
+  SetForeground(console, kBlinkingCyan);
+  WriteText(console, "Escape");
+  SetForeground(console, kYellow);
+  WriteText(console, ") Exit Setup");
+  EndLine(console);
+  EndLine(console);
+  SetForeground(console, kLightBlue);
+  WriteText(console, "Your selection: ");
+}

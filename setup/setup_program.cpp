@@ -1,0 +1,48 @@
+#include "setup/setup_program.h"
+
+#include "setup/command_loop.h"
+#include "setup/config_file.h"
+#include "setup/config_record.h"
+#include "setup/console/text_console.h"
+#include "setup/setup_platform.h"
+
+namespace {
+
+constexpr uint8_t kLightGrey = 7;
+constexpr uint8_t kBlack = 0;
+
+// The program's state for the whole run, in static storage: neither program
+// allocates at run time, and a DOS stack is small.
+struct SetupState {
+  TextConsole console;
+  ConfigRecord workingRecord;
+};
+SetupState state;
+
+// Below whatever the screen showed at start: the screen is not cleared.
+int RefuseFormat(TextConsole* console) {
+  SetForeground(console, kLightGrey);
+  SetBackground(console, kBlack);
+  EndLine(console);
+  WriteText(console, "Invalid configuration file version.");
+  EndLine(console);
+  WriteText(console, "Run update or recreate configuration file!");
+  EndLine(console);
+  PresentConsole(*console);
+  return kExitBadFormat;
+}
+
+}  // namespace
+
+int RunSetup() {
+  PlatformBreakCheckingOff();
+  StartConsole(&state.console);
+  if (ConfigFileExists(kConfigFileName)) {
+    LoadConfig(&state.workingRecord);
+  } else {
+    DefaultConfig(&state.workingRecord);
+    SaveConfig(state.workingRecord);
+  }
+  if (!FormatIsCurrent(state.workingRecord)) return RefuseFormat(&state.console);
+  return RunCommandLoop(&state.console, &state.workingRecord);
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "setup/config_file.h"
+#include "setup_test_support.h"
+
+namespace {
+
+class ConfigFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fake::ResetPlatform(); }
+  fake::File& file() { return fake::Platform().files[kConfigFileName]; }
+  void PutFile(const std::vector<uint8_t>& bytes) { file().bytes = bytes; }
+  ConfigRecord Loaded() {
+    ConfigRecord record;
+    for (auto& b : record.bytes) b = 0xEE;
+    LoadConfig(&record);
+    return record;
+  }
+};
+
+TEST_F(ConfigFileTest, ExistsOnlyForOrdinaryFiles) {
+  struct Case {
+    const char* what;
+    bool readOnly, hidden, system, directory, exists;
+  };
+  const Case cases[] = {
+      {"plain file", false, false, false, false, true},
+      {"read-only file", true, false, false, false, true},
+      {"hidden file", false, true, false, false, false},
+      {"system file", false, false, true, false, false},
+      {"directory", false, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    fake::ResetPlatform();
+    fake::File& f = file();
+    f.readOnly = c.readOnly;
+    f.hidden = c.hidden;
+    f.system = c.system;
+    f.directory = c.directory;
+    EXPECT_EQ(ConfigFileExists(kConfigFileName), c.exists) << c.what;
+  }
+  fake::ResetPlatform();
+  EXPECT_FALSE(ConfigFileExists(kConfigFileName));
+}
+
+TEST_F(ConfigFileTest, LoadTakesTheFirst156BytesOrFailsToZeros) {
+  const std::vector<uint8_t> image = Bytes(PatternedRecord());
+  std::vector<uint8_t> longer = image;
+  longer.resize(200, 0x77);
+  std::vector<uint8_t> marksButShort(155, 0);
+  marksButShort[151] = 2;
+  marksButShort[153] = 1;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> content;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"exactly 156 bytes", image, true},
+      {"200 bytes", longer, true},
+      {"empty", {}, false},
+      {"155 bytes with the marks", marksButShort, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutFile(c.content);
+    const ConfigRecord record = Loaded();
+    EXPECT_EQ(Bytes(record), c.loads ? image : std::vector<uint8_t>(156, 0));
+    EXPECT_EQ(FormatIsCurrent(record), c.loads);
+  }
+}
+
+TEST_F(ConfigFileTest, LoadAsksForWriteAccessSoAReadOnlyFileFails) {
+  PutFile(Bytes(DefaultRecord()));
+  file().readOnly = true;
+  EXPECT_TRUE(ConfigFileExists(kConfigFileName));
+  EXPECT_EQ(Bytes(Loaded()), std::vector<uint8_t>(156, 0));
+}
+
+TEST_F(ConfigFileTest, LoadClosesWhatItOpened) {
+  PutFile(Bytes(DefaultRecord()));
+  Loaded();
+  const std::vector<std::string> expected = {"open TUNEYARD.CFG", "read 156", "close"};
+  EXPECT_EQ(fake::Platform().fileCalls, expected);
+}
+
+TEST_F(ConfigFileTest, SaveRewritesTheWholeFileWith156Bytes) {
+  std::vector<uint8_t> old(300, 0x11);
+  PutFile(old);
+  const ConfigRecord record = PatternedRecord();
+  SaveConfig(record);
+  EXPECT_EQ(file().bytes, Bytes(record));
+  EXPECT_EQ(Bytes(record), Bytes(PatternedRecord()));  // the record is not changed
+}
+
+TEST_F(ConfigFileTest, SaveThatCannotCreateLeavesTheOldFileAlone) {
+  struct Case {
+    const char* what;
+    bool readOnly, directory;
+  };
+  const Case cases[] = {{"read-only file", true, false}, {"directory of that name", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake::ResetPlatform();
+    PutFile({1, 2, 3});
+    file().readOnly = c.readOnly;
+    file().directory = c.directory;
+    SaveConfig(DefaultRecord());
+    EXPECT_EQ(file().bytes, (std::vector<uint8_t>{1, 2, 3}));
+  }
+}
+
+// A medium that fills up part-way must not cost the user the file they had.
+TEST_F(ConfigFileTest, SaveOnAFullMediumKeepsThePreviousFile) {
+  const std::vector<uint8_t> previous = Bytes(PatternedRecord());
+  PutFile(previous);
+  fake::Platform().freeSpace = 100;
+  SaveConfig(DefaultRecord());
+  EXPECT_EQ(file().bytes, previous);
+  EXPECT_EQ(fake::Platform().fileCalls.back(), "finish discard");
+}
+
+TEST_F(ConfigFileTest, RoundTripKeepsReservedBytesAndOutOfRangeValues) {
+  ConfigRecord record = PatternedRecord();
+  WriteByteField(&record, kPlayerOffset, 7);
+  WriteByteField(&record, kSurroundSoundOffset, 2);
+  record.bytes[kDmpDirectoryOffset] = 3;  // 22 older characters follow the text
+  PutFile(Bytes(record));
+  const ConfigRecord loaded = Loaded();
+  ASSERT_TRUE(FormatIsCurrent(loaded));
+  SaveConfig(loaded);
+  EXPECT_EQ(file().bytes, Bytes(record));
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The POSIX file primitives, in a temporary directory made the current one.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "setup/config_file.h"
+
+namespace {
+
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tuneyard-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    ASSERT_EQ(getcwd(previous_, sizeof previous_), previous_);
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous_), 0);
+    ASSERT_EQ(system(("chmod -R u+w " + directory_ + " && rm -rf " + directory_).c_str()), 0);
+  }
+  static void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::vector<uint8_t> Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::vector<uint8_t> Image(uint8_t seed) {
+    ConfigRecord record;
+    DefaultConfig(&record);
+    record.bytes[100] = seed;
+    return std::vector<uint8_t>(record.bytes, record.bytes + kConfigRecordSize);
+  }
+  static ConfigRecord Load() {
+    ConfigRecord record;
+    LoadConfig(&record);
+    return record;
+  }
+  static ConfigRecord Record(const std::vector<uint8_t>& bytes) {
+    ConfigRecord record;
+    std::copy(bytes.begin(), bytes.end(), record.bytes);
+    return record;
+  }
+  std::string directory_;
+  char previous_[4096];
+};
+
+TEST_F(PosixFilesTest, LoadsAndSavesInTheCurrentDirectory) {
+  EXPECT_FALSE(ConfigFileExists(kConfigFileName));
+  SaveConfig(Record(Image(1)));
+  EXPECT_TRUE(ConfigFileExists(kConfigFileName));
+  EXPECT_EQ(Get(kConfigFileName), Image(1));
+  std::vector<uint8_t> longer = Image(2);
+  longer.resize(400, 9);
+  Put(kConfigFileName, longer);
+  const ConfigRecord loaded = Load();
+  EXPECT_EQ(std::vector<uint8_t>(loaded.bytes, loaded.bytes + 156), Image(2));
+  SaveConfig(Load());
+  EXPECT_EQ(Get(kConfigFileName), Image(2));
+  Put(kConfigFileName, std::vector<uint8_t>(155, 2));
+  EXPECT_FALSE(FormatIsCurrent(Load()));
+}
+
+TEST_F(PosixFilesTest, NewFileTakesTheUmaskAndAnOldOneKeepsItsMode) {
+  const mode_t old = umask(022);
+  SaveConfig(Record(Image(1)));
+  struct stat info;
+  ASSERT_EQ(stat(kConfigFileName, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  ASSERT_EQ(chmod(kConfigFileName, 0640), 0);
+  SaveConfig(Record(Image(2)));
+  ASSERT_EQ(stat(kConfigFileName, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  umask(old);
+}
+
+// No write bit for anyone is read-only, for root too.
+TEST_F(PosixFilesTest, ReadOnlyFileIsFoundButNeitherLoadedNorReplaced) {
+  Put(kConfigFileName, Image(3));
+  ASSERT_EQ(chmod(kConfigFileName, 0444), 0);
+  EXPECT_TRUE(ConfigFileExists(kConfigFileName));
+  EXPECT_FALSE(FormatIsCurrent(Load()));
+  SaveConfig(Record(Image(4)));
+  EXPECT_EQ(Get(kConfigFileName), Image(3));
+}
+
+TEST_F(PosixFilesTest, DirectoryOfTheNameIsNoFileAndIsLeftAlone) {
+  ASSERT_EQ(mkdir(kConfigFileName, 0755), 0);
+  EXPECT_FALSE(ConfigFileExists(kConfigFileName));
+  SaveConfig(Record(Image(5)));
+  struct stat info;
+  ASSERT_EQ(stat(kConfigFileName, &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST_F(PosixFilesTest, SymbolicLinkIsFollowedAndStaysALink) {
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  Put("real/target.cfg", Image(6));
+  ASSERT_EQ(symlink("real/target.cfg", kConfigFileName), 0);
+  EXPECT_TRUE(ConfigFileExists(kConfigFileName));
+  EXPECT_EQ(Load().bytes[100], 6);
+  SaveConfig(Record(Image(7)));
+  struct stat info;
+  ASSERT_EQ(lstat(kConfigFileName, &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(Get("real/target.cfg"), Image(7));
+}
+
+TEST_F(PosixFilesTest, NameMatchesWithoutRegardToCaseWhenNoExactMatchExists) {
+  Put("tuneyard.cfg", Image(8));
+  EXPECT_TRUE(ConfigFileExists(kConfigFileName));
+  EXPECT_EQ(Load().bytes[100], 8);
+  SaveConfig(Record(Image(9)));
+  EXPECT_EQ(Get("tuneyard.cfg"), Image(9));
+  EXPECT_TRUE(Get(kConfigFileName).empty());  // no second file was made
+}
+
+TEST_F(PosixFilesTest, SaveLeavesNoTemporaryFileBehind) {
+  SaveConfig(Record(Image(1)));
+  ASSERT_EQ(chmod(".", 0555), 0);
+  SaveConfig(Record(Image(2)));  // the directory cannot take a new file, but for root
+  ASSERT_EQ(chmod(".", 0755), 0);
+  EXPECT_EQ(system("test $(ls -A | wc -l) -eq 1"), 0);
+  EXPECT_EQ(Get(kConfigFileName), geteuid() == 0 ? Image(2) : Image(1));
+}
+
+}  // namespace
