@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Drives the built setup through a pty with a fixed key script and prints
+what it costs: bytes written for the first menu, bytes per keystroke for the
+cycle commands, a directory edit and a number edit, the latency of a lone
+Escape, and the start-up time to the first menu (wall clock, and CPU time of
+a whole run that leaves at once).
+
+Usage: bench/setup-bench.py [PATH_TO_SETUP]   (default build/default/bin/setup)
+"""
+import fcntl
+import os
+import pty
+import resource
+import select
+import shutil
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SETUP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/default/bin/setup"))
+QUIET = 0.15  # seconds of silence that end one answer
+
+
+def spawn(directory):
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(directory)
+        os.environ["TERM"] = "xterm-256color"
+        os.execv(SETUP, [SETUP])
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    return pid, fd
+
+
+def read_until(fd, marker=None, quiet=QUIET, timeout=5.0):
+    """Bytes read until marker has come and then quiet seconds pass silently."""
+    data = b""
+    start = time.monotonic()
+    first_marker = None
+    while time.monotonic() - start < timeout:
+        ready, _, _ = select.select([fd], [], [], quiet)
+        if not ready:
+            if marker is None or first_marker is not None:
+                break
+            continue
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+        if marker is not None and first_marker is None and marker in data:
+            first_marker = time.monotonic()
+    return data, first_marker
+
+
+def keystroke(fd, keys, marker=None):
+    os.write(fd, keys)
+    return len(read_until(fd, marker)[0])
+
+
+def cpu_of_a_run_that_leaves_at_once(directory):
+    pid, fd = spawn(directory)
+    os.write(fd, b"\x1bn")
+    while True:
+        try:
+            if not os.read(fd, 65536):
+                break
+        except OSError:
+            break
+    _, _, usage = os.wait4(pid, 0)
+    os.close(fd)
+    return (usage.ru_utime + usage.ru_stime) * 1000.0
+
+
+def main():
+    directory = tempfile.mkdtemp(prefix="tuneyard-bench-")
+    try:
+        started = time.monotonic()
+        pid, fd = spawn(directory)
+        first, seen = read_until(fd, b"Your selection: ")
+        startup_ms = (seen - started) * 1000.0 if seen else float("nan")
+
+        figures = [("first menu", len(first), "bytes")]
+        for key in (b"1", b"9", b"c"):
+            figures.append((f"cycle key {key.decode()}", keystroke(fd, key), "bytes"))
+        keystroke(fd, b"2")
+        figures.append(("directory edit (typed + Enter)", keystroke(fd, b"d:\\mods\\\r"), "bytes"))
+        keystroke(fd, b"6")
+        figures.append(("number edit (typed + Enter)", keystroke(fd, b"44100\r"), "bytes"))
+
+        sent = time.monotonic()
+        os.write(fd, b"\x1b")
+        _, seen = read_until(fd, b"(Y/N/Esc)?", quiet=0.05)
+        esc_ms = (seen - sent) * 1000.0 if seen else float("nan")
+        os.write(fd, b"n")
+        read_until(fd)
+        os.waitpid(pid, 0)
+        os.close(fd)
+
+        cpu_ms = min(cpu_of_a_run_that_leaves_at_once(directory) for _ in range(5))
+
+        for name, value, unit in figures:
+            print(f"{name:34s} {value:8d} {unit}")
+        print(f"{'lone Escape to save question':34s} {esc_ms:8.1f} ms")
+        print(f"{'start-up to first menu':34s} {startup_ms:8.1f} ms wall")
+        print(f"{'whole run leaving at once':34s} {cpu_ms:8.2f} ms CPU (best of 5)")
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
