@@ -1,0 +1,542 @@
+#include "platform/posix/terminal/key_decoder.h"
+
+#include "platform/posix/terminal/cp437.h"
+
+namespace {
+
+constexpr uint8_t kEscapeByte = 0x1B;
+constexpr Keystroke kEscapeKey = 0x011B;
+
+// Modifier bits, as in xterm's modifier parameter minus one.
+constexpr uint8_t kShift = 1;
+constexpr uint8_t kAlt = 2;
+constexpr uint8_t kCtrl = 4;
+constexpr uint8_t kMeta = 8;  // taken as Alt
+
+enum class NamedKey : uint8_t {
+  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
+  kCentre,  // keypad 5 without Num Lock
+};
+
+// BIOS scan codes of the keys without a character, by modifier; 0 where the
+// BIOS has no code of its own (the plain code is used then).
+struct ModifiedScanCodes {
+  uint8_t plain;
+  uint8_t shift;
+  uint8_t ctrl;
+  uint8_t alt;
+};
+
+// clang-format off
+constexpr ModifiedScanCodes kNamedKeyScanCodes[] = {
+  //  plain shift ctrl  alt
+    {  59,   84,   94,  104 },  // F1
+    {  60,   85,   95,  105 },  // F2
+    {  61,   86,   96,  106 },  // F3
+    {  62,   87,   97,  107 },  // F4
+    {  63,   88,   98,  108 },  // F5
+    {  64,   89,   99,  109 },  // F6
+    {  65,   90,  100,  110 },  // F7
+    {  66,   91,  101,  111 },  // F8
+    {  67,   92,  102,  112 },  // F9
+    {  68,   93,  103,  113 },  // F10
+    { 133,  135,  137,  139 },  // F11
+    { 134,  136,  138,  140 },  // F12
+    {  72,    0,  141,  152 },  // Up
+    {  80,    0,  145,  160 },  // Down
+    {  75,    0,  115,  155 },  // Left
+    {  77,    0,  116,  157 },  // Right
+    {  71,    0,  119,  151 },  // Home
+    {  79,    0,  117,  159 },  // End
+    {  73,    0,  132,  153 },  // Page Up
+    {  81,    0,  118,  161 },  // Page Down
+    {  82,    0,  146,  162 },  // Insert
+    {  83,    0,  147,  163 },  // Delete
+    {  76,    0,  143,    0 },  // keypad 5
+};
+
+// The keystroke of each control byte: Ctrl with a letter or symbol, or the
+// key that sends it (Backspace, Tab, Enter, Esc).
+constexpr Keystroke kControlKeystrokes[32] = {
+    0x0300,  // 00 Ctrl+2 (Ctrl+@, Ctrl+Space)
+    0x1E01,  // 01 Ctrl+A
+    0x3002,  // 02 Ctrl+B
+    0x2E03,  // 03 Ctrl+C
+    0x2004,  // 04 Ctrl+D
+    0x1205,  // 05 Ctrl+E
+    0x2106,  // 06 Ctrl+F
+    0x2207,  // 07 Ctrl+G
+    0x0E08,  // 08 Backspace (Ctrl+H)
+    0x0F09,  // 09 Tab (Ctrl+I)
+    0x1C0A,  // 0A Ctrl+Enter (Ctrl+J)
+    0x250B,  // 0B Ctrl+K
+    0x260C,  // 0C Ctrl+L
+    0x1C0D,  // 0D Enter (Ctrl+M)
+    0x310E,  // 0E Ctrl+N
+    0x180F,  // 0F Ctrl+O
+    0x1910,  // 10 Ctrl+P
+    0x1011,  // 11 Ctrl+Q
+    0x1312,  // 12 Ctrl+R
+    0x1F13,  // 13 Ctrl+S
+    0x1414,  // 14 Ctrl+T
+    0x1615,  // 15 Ctrl+U
+    0x2F16,  // 16 Ctrl+V
+    0x1117,  // 17 Ctrl+W
+    0x2D18,  // 18 Ctrl+X
+    0x1519,  // 19 Ctrl+Y
+    0x2C1A,  // 1A Ctrl+Z
+    0x011B,  // 1B Esc (Ctrl+[)
+    0x2B1C,  // 1C Ctrl+Backslash
+    0x1B1D,  // 1D Ctrl+]
+    0x071E,  // 1E Ctrl+6 (Ctrl+^)
+    0x0C1F,  // 1F Ctrl+- (Ctrl+_)
+};
+
+// The keys of the US keyboard that type printable ASCII.
+struct KeyCap {
+  uint8_t scanCode;
+  char plain;
+  char shifted;
+};
+
+constexpr KeyCap kKeyCaps[] = {
+    { 0x02, '1',  '!' },
+    { 0x03, '2',  '@' },
+    { 0x04, '3',  '#' },
+    { 0x05, '4',  '$' },
+    { 0x06, '5',  '%' },
+    { 0x07, '6',  '^' },
+    { 0x08, '7',  '&' },
+    { 0x09, '8',  '*' },
+    { 0x0A, '9',  '(' },
+    { 0x0B, '0',  ')' },
+    { 0x0C, '-',  '_' },
+    { 0x0D, '=',  '+' },
+    { 0x10, 'q',  'Q' },
+    { 0x11, 'w',  'W' },
+    { 0x12, 'e',  'E' },
+    { 0x13, 'r',  'R' },
+    { 0x14, 't',  'T' },
+    { 0x15, 'y',  'Y' },
+    { 0x16, 'u',  'U' },
+    { 0x17, 'i',  'I' },
+    { 0x18, 'o',  'O' },
+    { 0x19, 'p',  'P' },
+    { 0x1A, '[',  '{' },
+    { 0x1B, ']',  '}' },
+    { 0x1E, 'a',  'A' },
+    { 0x1F, 's',  'S' },
+    { 0x20, 'd',  'D' },
+    { 0x21, 'f',  'F' },
+    { 0x22, 'g',  'G' },
+    { 0x23, 'h',  'H' },
+    { 0x24, 'j',  'J' },
+    { 0x25, 'k',  'K' },
+    { 0x26, 'l',  'L' },
+    { 0x27, ';',  ':' },
+    { 0x28, '\'', '"' },
+    { 0x29, '`',  '~' },
+    { 0x2B, '\\', '|' },
+    { 0x2C, 'z',  'Z' },
+    { 0x2D, 'x',  'X' },
+    { 0x2E, 'c',  'C' },
+    { 0x2F, 'v',  'V' },
+    { 0x30, 'b',  'B' },
+    { 0x31, 'n',  'N' },
+    { 0x32, 'm',  'M' },
+    { 0x33, ',',  '<' },
+    { 0x34, '.',  '>' },
+    { 0x35, '/',  '?' },
+    { 0x39, ' ',  ' ' },
+};
+
+// Numbers of the "CSI number ~" keys (xterm, rxvt, the Linux console, screen).
+struct TildeKey {
+  uint8_t number;
+  NamedKey key;
+  uint8_t modifiers;  // implied: rxvt and the console send Shift+F3.. as F13..
+};
+
+constexpr TildeKey kTildeKeys[] = {
+    {  1, NamedKey::kHome,     0      },
+    {  2, NamedKey::kInsert,   0      },
+    {  3, NamedKey::kDelete,   0      },
+    {  4, NamedKey::kEnd,      0      },
+    {  5, NamedKey::kPageUp,   0      },
+    {  6, NamedKey::kPageDown, 0      },
+    {  7, NamedKey::kHome,     0      },
+    {  8, NamedKey::kEnd,      0      },
+    { 11, NamedKey::kF1,       0      },
+    { 12, NamedKey::kF2,       0      },
+    { 13, NamedKey::kF3,       0      },
+    { 14, NamedKey::kF4,       0      },
+    { 15, NamedKey::kF5,       0      },
+    { 17, NamedKey::kF6,       0      },
+    { 18, NamedKey::kF7,       0      },
+    { 19, NamedKey::kF8,       0      },
+    { 20, NamedKey::kF9,       0      },
+    { 21, NamedKey::kF10,      0      },
+    { 23, NamedKey::kF11,      0      },
+    { 24, NamedKey::kF12,      0      },
+    { 25, NamedKey::kF3,       kShift },
+    { 26, NamedKey::kF4,       kShift },
+    { 28, NamedKey::kF5,       kShift },
+    { 29, NamedKey::kF6,       kShift },
+    { 31, NamedKey::kF7,       kShift },
+    { 32, NamedKey::kF8,       kShift },
+    { 33, NamedKey::kF9,       kShift },
+    { 34, NamedKey::kF10,      kShift },
+};
+
+// Final letters of the CSI and SS3 forms of the cursor and function keys.
+struct LetterKey {
+  char final;
+  NamedKey key;
+};
+
+constexpr LetterKey kLetterKeys[] = {
+    { 'A', NamedKey::kUp     },
+    { 'B', NamedKey::kDown   },
+    { 'C', NamedKey::kRight  },
+    { 'D', NamedKey::kLeft   },
+    { 'E', NamedKey::kCentre },
+    { 'F', NamedKey::kEnd    },
+    { 'H', NamedKey::kHome   },
+    { 'P', NamedKey::kF1     },
+    { 'Q', NamedKey::kF2     },
+    { 'R', NamedKey::kF3     },
+    { 'S', NamedKey::kF4     },
+};
+
+// rxvt's lower-case finals: Shift+arrow after CSI, Ctrl+arrow after SS3.
+constexpr NamedKey kRxvtArrows[] = {NamedKey::kUp, NamedKey::kDown, NamedKey::kRight, NamedKey::kLeft};
+// clang-format on
+
+constexpr Keystroke kAltBackspace = 0x0E00;
+constexpr Keystroke kAltTab = 0xA500;
+constexpr Keystroke kAltEnter = 0x1C00;
+constexpr Keystroke kShiftTab = 0x0F00;
+constexpr Keystroke kKeypadEnter = 0x1C0D;
+
+constexpr uint16_t kParameterLimit = 9999;
+
+Keystroke Make(uint8_t character, uint8_t scanCode) {
+  return static_cast<Keystroke>((scanCode << 8) | character);
+}
+
+void Emit(DecodedKeys* out, Keystroke key) {
+  if (out->count < 2) out->keys[out->count++] = key;
+}
+
+Keystroke NamedKeystroke(NamedKey key, uint8_t modifiers) {
+  const ModifiedScanCodes& codes = kNamedKeyScanCodes[static_cast<int>(key)];
+  uint8_t scanCode = codes.plain;
+  if (modifiers & (kAlt | kMeta)) {
+    scanCode = codes.alt;
+  } else if (modifiers & kCtrl) {
+    scanCode = codes.ctrl;
+  } else if (modifiers & kShift) {
+    scanCode = codes.shift;
+  }
+  return Make(0, scanCode != 0 ? scanCode : codes.plain);
+}
+
+// 0 for a character that no key of the table types.
+uint8_t ScanCodeOfCharacter(uint8_t character) {
+  for (const KeyCap& cap : kKeyCaps) {
+    if (cap.plain == character || cap.shifted == character) return cap.scanCode;
+  }
+  return 0;
+}
+
+// A printable ASCII character typed with Alt (sent as ESC and the character).
+Keystroke AltKeystroke(uint8_t character) {
+  const uint8_t scanCode = ScanCodeOfCharacter(character);
+  if (character == ' ') return Make(' ', scanCode);
+  const bool digitRow = scanCode >= 0x02 && scanCode <= 0x0D;  // 1 to 0, - and =
+  return Make(0, static_cast<uint8_t>(digitRow ? scanCode + 0x76 : scanCode));
+}
+
+// The modifier bits of an xterm modifier parameter (2 Shift, 3 Alt, 5 Ctrl..).
+uint8_t ModifiersOfParameter(uint16_t parameter) {
+  return parameter < 2 ? 0 : static_cast<uint8_t>((parameter - 1) & 0x0F);
+}
+
+bool FindTildeKey(uint16_t number, TildeKey* found) {
+  for (const TildeKey& tilde : kTildeKeys) {
+    if (tilde.number == number) {
+      *found = tilde;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindLetterKey(uint8_t final, NamedKey* found) {
+  for (const LetterKey& letter : kLetterKeys) {
+    if (letter.final == final) {
+      *found = letter.key;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Reset(KeyDecoder* decoder) { *decoder = KeyDecoder{}; }
+
+void BeginSequence(KeyDecoder* decoder, KeyDecoderState state, bool altPrefix) {
+  Reset(decoder);
+  decoder->state = state;
+  decoder->altPrefix = altPrefix;
+}
+
+uint16_t LastParameter(const KeyDecoder& decoder) {
+  return decoder.parameterCount == 0 ? 0 : decoder.parameters[decoder.parameterCount - 1];
+}
+
+// Pre: the final byte of "CSI parameters final" has just been read.
+void DispatchControlSequence(const KeyDecoder& decoder, uint8_t final, DecodedKeys* out) {
+  if (decoder.malformed) return;
+  uint8_t modifiers = decoder.altPrefix ? kAlt : 0;
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    TildeKey tilde;
+    if (decoder.parameterCount == 0 || !FindTildeKey(decoder.parameters[0], &tilde)) return;
+    modifiers |= tilde.modifiers;
+    if (final == '~' && decoder.parameterCount >= 2) modifiers |= ModifiersOfParameter(decoder.parameters[1]);
+    if (final == '$') modifiers |= kShift;
+    if (final == '^') modifiers |= kCtrl;
+    if (final == '@') modifiers |= kCtrl | kShift;
+    Emit(out, NamedKeystroke(tilde.key, modifiers));
+    return;
+  }
+  if (final == 'Z') {
+    Emit(out, kShiftTab);
+    return;
+  }
+  if (final >= 'a' && final <= 'd') {
+    Emit(out, NamedKeystroke(kRxvtArrows[final - 'a'], modifiers | kShift));
+    return;
+  }
+  NamedKey key;
+  if (!FindLetterKey(final, &key)) return;
+  // "CSI 1 ; modifier letter"; any other first parameter is not a key (a
+  // cursor position report ends in R, for one).
+  if (decoder.parameterCount >= 2 && decoder.parameters[0] != 1) return;
+  if (decoder.parameterCount >= 2) modifiers |= ModifiersOfParameter(decoder.parameters[1]);
+  Emit(out, NamedKeystroke(key, modifiers));
+}
+
+// Pre: the final byte of "SS3 [modifier] final" has just been read.
+void DispatchSingleShift(const KeyDecoder& decoder, uint8_t final, DecodedKeys* out) {
+  if (decoder.malformed) return;
+  uint8_t modifiers = decoder.altPrefix ? kAlt : 0;
+  modifiers |= ModifiersOfParameter(LastParameter(decoder));
+  if (final == 'M') {
+    Emit(out, kKeypadEnter);
+    return;
+  }
+  if (final >= 'a' && final <= 'd') {
+    Emit(out, NamedKeystroke(kRxvtArrows[final - 'a'], modifiers | kCtrl));
+    return;
+  }
+  NamedKey key;
+  if (FindLetterKey(final, &key)) Emit(out, NamedKeystroke(key, modifiers));
+}
+
+void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out);
+
+void StepGround(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+  if (byte == kEscapeByte) {
+    BeginSequence(decoder, KeyDecoderState::kEscape, false);
+  } else if (byte == 0x7F) {
+    Emit(out, kControlKeystrokes[0x08]);
+  } else if (byte < 0x20) {
+    Emit(out, kControlKeystrokes[byte]);
+  } else if (byte < 0x80) {
+    Emit(out, Make(byte, ScanCodeOfCharacter(byte)));
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    const int length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    decoder->state = KeyDecoderState::kUtf8;
+    decoder->utf8BytesLeft = static_cast<uint8_t>(length - 1);
+    decoder->utf8CodePoint = byte & (0x7F >> length);
+    decoder->utf8Minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+  }
+  // Any other byte (a stray continuation byte, C0, C1, F5 to FF) is dropped.
+}
+
+void StepUtf8(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+  if ((byte & 0xC0) != 0x80) {  // cut short: drop it and start afresh
+    Reset(decoder);
+    Step(decoder, byte, out);
+    return;
+  }
+  decoder->utf8CodePoint = (decoder->utf8CodePoint << 6) | (byte & 0x3F);
+  if (--decoder->utf8BytesLeft > 0) return;
+  const uint32_t codePoint = decoder->utf8CodePoint;
+  const bool valid = codePoint >= decoder->utf8Minimum && codePoint <= 0x10FFFF &&
+                     !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+  Reset(decoder);
+  uint8_t character;
+  // The glyphs of the control codes are not typed characters: a typed U+263A
+  // must not act as Ctrl+A.
+  if (valid && UnicodeToCp437(codePoint, &character) && character >= 0x80) Emit(out, Make(character, 0));
+}
+
+void StepEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+  if (byte == '[') {
+    BeginSequence(decoder, KeyDecoderState::kControlSequence, false);
+  } else if (byte == 'O') {
+    BeginSequence(decoder, KeyDecoderState::kSingleShift, false);
+  } else if (byte == kEscapeByte) {
+    decoder->state = KeyDecoderState::kEscapeEscape;
+  } else if (byte >= 0x20 && byte < 0x7F) {
+    Reset(decoder);
+    Emit(out, AltKeystroke(byte));
+  } else if (byte == 0x7F || byte == 0x08) {
+    Reset(decoder);
+    Emit(out, kAltBackspace);
+  } else if (byte == '\t') {
+    Reset(decoder);
+    Emit(out, kAltTab);
+  } else if (byte == '\r') {
+    Reset(decoder);
+    Emit(out, kAltEnter);
+  } else {  // not an Alt key: Esc, then the byte on its own
+    Reset(decoder);
+    Emit(out, kEscapeKey);
+    Step(decoder, byte, out);
+  }
+}
+
+void StepEscapeEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+  if (byte == '[') {
+    BeginSequence(decoder, KeyDecoderState::kControlSequence, true);
+  } else if (byte == 'O') {
+    BeginSequence(decoder, KeyDecoderState::kSingleShift, true);
+  } else {  // the first ESC was the Esc key; the second starts afresh
+    Emit(out, kEscapeKey);
+    BeginSequence(decoder, KeyDecoderState::kEscape, false);
+    StepEscape(decoder, byte, out);
+  }
+}
+
+// Collects "digits ; digits" parameters. Returns false for a byte that ends
+// the sequence.
+bool CollectParameter(KeyDecoder* decoder, uint8_t byte) {
+  if (byte >= '0' && byte <= '9') {
+    if (decoder->parameterCount == 0) decoder->parameterCount = 1;
+    uint16_t& parameter = decoder->parameters[decoder->parameterCount - 1];
+    const uint32_t value = parameter * 10u + (byte - '0');
+    parameter = static_cast<uint16_t>(value > kParameterLimit ? kParameterLimit : value);
+    return true;
+  }
+  if (byte == ';') {
+    if (decoder->parameterCount == 0) decoder->parameterCount = 1;
+    if (decoder->parameterCount < 4) {
+      decoder->parameters[decoder->parameterCount++] = 0;
+    } else {
+      decoder->malformed = true;
+    }
+    return true;
+  }
+  if ((byte >= 0x3A && byte <= 0x3F) || (byte >= 0x20 && byte <= 0x2F)) {
+    decoder->malformed = true;  // sub-parameters, private markers, intermediates
+    return true;
+  }
+  return false;
+}
+
+void StepSequence(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+  const bool controlSequence = decoder->state == KeyDecoderState::kControlSequence;
+  if (controlSequence && byte == '[' && decoder->sequenceBytes == 0) {
+    decoder->state = KeyDecoderState::kLinuxFunction;
+    return;
+  }
+  if (decoder->sequenceBytes < 255) ++decoder->sequenceBytes;
+  const bool rxvtShiftFinal = controlSequence && byte == '$';
+  if (!rxvtShiftFinal && CollectParameter(decoder, byte)) return;
+  if ((byte >= 0x40 && byte <= 0x7E) || rxvtShiftFinal) {
+    const KeyDecoder sequence = *decoder;
+    Reset(decoder);
+    if (controlSequence) {
+      DispatchControlSequence(sequence, byte, out);
+    } else {
+      DispatchSingleShift(sequence, byte, out);
+    }
+    return;
+  }
+  // A control code or a byte above 127 inside a sequence: the sequence is
+  // dropped and the byte taken on its own.
+  Reset(decoder);
+  Step(decoder, byte, out);
+}
+
+void StepLinuxFunction(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+  const bool altPrefix = decoder->altPrefix;
+  Reset(decoder);
+  if (byte >= 'A' && byte <= 'E') {
+    const NamedKey key = static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + (byte - 'A'));
+    Emit(out, NamedKeystroke(key, altPrefix ? kAlt : 0));
+  } else if (byte < 0x20 || byte >= 0x80) {
+    Step(decoder, byte, out);
+  }
+}
+
+void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+  switch (decoder->state) {
+    case KeyDecoderState::kGround:
+      StepGround(decoder, byte, out);
+      break;
+    case KeyDecoderState::kEscape:
+      StepEscape(decoder, byte, out);
+      break;
+    case KeyDecoderState::kEscapeEscape:
+      StepEscapeEscape(decoder, byte, out);
+      break;
+    case KeyDecoderState::kControlSequence:
+    case KeyDecoderState::kSingleShift:
+      StepSequence(decoder, byte, out);
+      break;
+    case KeyDecoderState::kLinuxFunction:
+      StepLinuxFunction(decoder, byte, out);
+      break;
+    case KeyDecoderState::kUtf8:
+      StepUtf8(decoder, byte, out);
+      break;
+  }
+}
+
+}  // namespace
+
+DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte) {
+  DecodedKeys out{};
+  Step(decoder, byte, &out);
+  return out;
+}
+
+DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder) {
+  DecodedKeys out{};
+  const KeyDecoder pending = *decoder;
+  Reset(decoder);
+  switch (pending.state) {
+    case KeyDecoderState::kEscape:
+      Emit(&out, kEscapeKey);
+      break;
+    case KeyDecoderState::kEscapeEscape:
+      Emit(&out, kEscapeKey);
+      Emit(&out, kEscapeKey);
+      break;
+    case KeyDecoderState::kControlSequence:
+    case KeyDecoderState::kSingleShift:
+      // A bare ESC [ or ESC O was Alt with that key.
+      if (pending.sequenceBytes == 0) {
+        if (pending.altPrefix) Emit(&out, kEscapeKey);
+        Emit(&out, AltKeystroke(pending.state == KeyDecoderState::kControlSequence ? '[' : 'O'));
+      }
+      break;
+    default:  // an unfinished sequence or character is dropped
+      break;
+  }
+  return out;
+}

@@ -1,0 +1,51 @@
+// Decodes the bytes a terminal sends for typed keys into PC keystrokes: the
+// code page 437 character in the low byte and the BIOS scan code in the high
+// byte, character 0 for keys without a character.
+#pragma once
+
+#include <stdint.h>
+
+#include "setup/setup_platform.h"
+
+enum class KeyDecoderState : uint8_t {
+  kGround,           // between keys
+  kEscape,           // after ESC
+  kEscapeEscape,     // after ESC ESC: an Alt-prefixed sequence or two Escs
+  kControlSequence,  // after ESC [ (CSI), collecting parameters
+  kSingleShift,      // after ESC O (SS3), collecting parameters
+  kLinuxFunction,    // after ESC [ [, the Linux console's F1 to F5
+  kUtf8,             // inside a multi-byte UTF-8 character
+};
+
+// What the decoder keeps between bytes. A value-initialised decoder ({})
+// waits for the first byte of a key.
+struct KeyDecoder {
+  KeyDecoderState state;
+  bool altPrefix;         // the sequence was preceded by an extra ESC
+  bool malformed;         // the sequence is dropped when it ends
+  uint8_t sequenceBytes;  // bytes after ESC [ or ESC O so far (saturating)
+  uint8_t parameterCount;
+  uint16_t parameters[4];
+  uint8_t utf8BytesLeft;
+  uint32_t utf8CodePoint;
+  uint32_t utf8Minimum;  // smallest code point this length may encode
+};
+
+// The keystrokes that one input event completes, in order.
+struct DecodedKeys {
+  Keystroke keys[2];
+  uint8_t count;
+};
+
+// Feeds the next input byte.
+DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte);
+
+// Reports that no byte followed within the Esc timeout (about 25 ms): a
+// pending ESC becomes the Esc key and an unfinished sequence is dropped.
+DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder);
+
+// True while the bytes so far may still be the start of a longer key: the
+// caller then waits for the next byte only up to the Esc timeout.
+inline bool KeyDecoderIsWaiting(const KeyDecoder& decoder) {
+  return decoder.state != KeyDecoderState::kGround;
+}

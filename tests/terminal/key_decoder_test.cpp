@@ -1,0 +1,281 @@
+// The key decoder as a pure function from terminal input to PC keystrokes.
+#include "platform/posix/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Keys = std::vector<Keystroke>;
+
+// Keystroke of a key without a character: character 0, the scan code above.
+constexpr Keystroke Scan(int scanCode) { return static_cast<Keystroke>(scanCode << 8); }
+
+constexpr Keystroke kEsc = 0x011B;
+
+// Feeds each burst of bytes, with a timeout after each burst (the way bytes
+// arrive when the user types them one key at a time).
+Keys Decode(const std::vector<std::string>& bursts) {
+  KeyDecoder decoder{};
+  Keys keys;
+  auto take = [&keys](const DecodedKeys& decoded) {
+    for (int i = 0; i < decoded.count; ++i) keys.push_back(decoded.keys[i]);
+  };
+  for (const std::string& burst : bursts) {
+    for (char byte : burst) take(DecodeKeyByte(&decoder, static_cast<uint8_t>(byte)));
+    take(DecodeKeyTimeout(&decoder));
+  }
+  return keys;
+}
+
+struct Case {
+  const char* what;
+  std::vector<std::string> bursts;
+  Keys keys;
+};
+
+void ExpectDecodes(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Decode(c.bursts), c.keys);
+  }
+}
+
+TEST(KeyDecoder, CharacterKeysGiveTheirCodeAndScanCode) {
+  ExpectDecodes({
+      {"a",                  {"a"},    {0x1E61}},
+      {"A",                  {"A"},    {0x1E41}},
+      {"1",                  {"1"},    {0x0231}},
+      {"!",                  {"!"},    {0x0221}},
+      {"space",              {" "},    {0x3920}},
+      {"~",                  {"~"},    {0x297E}},
+      {"backslash",          {"\\"},   {0x2B5C}},
+      {"Enter",              {"\r"},   {0x1C0D}},
+      {"Ctrl+J",             {"\n"},   {0x1C0A}},
+      {"Backspace as DEL",   {"\x7f"}, {0x0E08}},
+      {"Backspace as BS",    {"\b"},   {0x0E08}},
+      {"Tab",                {"\t"},   {0x0F09}},
+      {"Ctrl+C",             {"\x03"}, {0x2E03}},
+      {"Ctrl+S",             {"\x13"}, {0x1F13}},
+      {"Ctrl+A",             {"\x01"}, {0x1E01}},
+      {"Ctrl+D",             {"\x04"}, {0x2004}},
+      {"Ctrl+F",             {"\x06"}, {0x2106}},
+      {"Ctrl+Space",         {std::string(1, '\0')}, {Scan(3)}},
+      {"several in a burst", {"aB\r"}, {0x1E61, 0x3042, 0x1C0D}},
+  });
+}
+
+TEST(KeyDecoder, EveryControlAndPrintableByteIsItsOwnCharacterCode) {
+  for (int byte = 1; byte < 127; ++byte) {
+    if (byte == 0x1B) continue;  // Esc waits for a timeout
+    SCOPED_TRACE(byte);
+    const Keys keys = Decode({std::string(1, static_cast<char>(byte))});
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(KeystrokeCharacter(keys[0]), byte == 0x7F ? 8 : byte);
+  }
+}
+
+TEST(KeyDecoder, FunctionKeysGiveBiosScanCodes) {
+  ExpectDecodes({
+      {"F1 SS3",                {"\x1bOP"},      {Scan(59)}},
+      {"F4 SS3",                {"\x1bOS"},      {Scan(62)}},
+      {"F5",                    {"\x1b[15~"},    {Scan(63)}},
+      {"F7",                    {"\x1b[18~"},    {Scan(65)}},
+      {"F8",                    {"\x1b[19~"},    {Scan(66)}},
+      {"F9",                    {"\x1b[20~"},    {Scan(67)}},
+      {"F10",                   {"\x1b[21~"},    {Scan(68)}},
+      {"F11",                   {"\x1b[23~"},    {Scan(133)}},
+      {"F12",                   {"\x1b[24~"},    {Scan(134)}},
+      {"Shift+F1 xterm",        {"\x1b[1;2P"},   {Scan(84)}},
+      {"Shift+F6 xterm",        {"\x1b[17;2~"},  {Scan(89)}},
+      {"Shift+F12",             {"\x1b[24;2~"},  {Scan(136)}},
+      {"Ctrl+F4 xterm",         {"\x1b[1;5S"},   {Scan(97)}},
+      {"Ctrl+F5",               {"\x1b[15;5~"},  {Scan(98)}},
+      {"Ctrl+F6",               {"\x1b[17;5~"},  {Scan(99)}},
+      {"Ctrl+F12",              {"\x1b[24;5~"},  {Scan(138)}},
+      {"Alt+F1",                {"\x1b[1;3P"},   {Scan(104)}},
+      {"Alt+F7",                {"\x1b[18;3~"},  {Scan(110)}},
+      {"Alt+F11",               {"\x1b[23;3~"},  {Scan(139)}},
+      {"Alt+F12",               {"\x1b[24;3~"},  {Scan(140)}},
+      {"Meta+F7 as Alt",        {"\x1b[18;9~"},  {Scan(110)}},
+      {"Ctrl+Alt+F7 as Alt",    {"\x1b[18;7~"},  {Scan(110)}},
+      {"Shift+F2 SS3 modifier", {"\x1bO2Q"},     {Scan(85)}},
+      {"Ctrl+F3 SS3 modifier",  {"\x1bO5R"},     {Scan(96)}},
+      {"F1 Linux console",      {"\x1b[[A"},     {Scan(59)}},
+      {"F5 Linux console",      {"\x1b[[E"},     {Scan(63)}},
+      {"F1 rxvt",               {"\x1b[11~"},    {Scan(59)}},
+      {"F4 rxvt",               {"\x1b[14~"},    {Scan(62)}},
+      {"Shift+F3 as F13",       {"\x1b[25~"},    {Scan(86)}},
+      {"Shift+F6 as F16",       {"\x1b[29~"},    {Scan(89)}},
+      {"Shift+F10 as F20",      {"\x1b[34~"},    {Scan(93)}},
+      {"Shift+F7 rxvt",         {"\x1b[18$"},    {Scan(90)}},
+      {"Ctrl+F4 rxvt",          {"\x1b[14^"},    {Scan(97)}},
+      {"Ctrl+Shift+F4 rxvt",    {"\x1b[14@"},    {Scan(97)}},
+      {"Alt+F7 rxvt",           {"\x1b\x1b[18~"}, {Scan(110)}},
+      {"Alt+F1 Linux console",  {"\x1b\x1b[[A"}, {Scan(104)}},
+  });
+}
+
+TEST(KeyDecoder, CursorBlockKeysGiveBiosScanCodes) {
+  ExpectDecodes({
+      {"Up",                 {"\x1b[A"},     {Scan(72)}},
+      {"Up SS3",             {"\x1bOA"},     {Scan(72)}},
+      {"Down",               {"\x1b[B"},     {Scan(80)}},
+      {"Right",              {"\x1b[C"},     {Scan(77)}},
+      {"Left",               {"\x1b[D"},     {Scan(75)}},
+      {"Home",               {"\x1b[H"},     {Scan(71)}},
+      {"Home SS3",           {"\x1bOH"},     {Scan(71)}},
+      {"Home 1~",            {"\x1b[1~"},    {Scan(71)}},
+      {"Home 7~",            {"\x1b[7~"},    {Scan(71)}},
+      {"End",                {"\x1b[F"},     {Scan(79)}},
+      {"End SS3",            {"\x1bOF"},     {Scan(79)}},
+      {"End 4~",             {"\x1b[4~"},    {Scan(79)}},
+      {"End 8~",             {"\x1b[8~"},    {Scan(79)}},
+      {"Page Up",            {"\x1b[5~"},    {Scan(73)}},
+      {"Page Down",          {"\x1b[6~"},    {Scan(81)}},
+      {"Insert",             {"\x1b[2~"},    {Scan(82)}},
+      {"Delete",             {"\x1b[3~"},    {Scan(83)}},
+      {"keypad 5",           {"\x1b[E"},     {Scan(76)}},
+      {"Shift+Up as Up",     {"\x1b[1;2A"},  {Scan(72)}},
+      {"Ctrl+Left",          {"\x1b[1;5D"},  {Scan(115)}},
+      {"Ctrl+Right",         {"\x1b[1;5C"},  {Scan(116)}},
+      {"Ctrl+Up",            {"\x1b[1;5A"},  {Scan(141)}},
+      {"Ctrl+Home",          {"\x1b[1;5H"},  {Scan(119)}},
+      {"Ctrl+End",           {"\x1b[1;5F"},  {Scan(117)}},
+      {"Ctrl+Page Up",       {"\x1b[5;5~"},  {Scan(132)}},
+      {"Ctrl+Page Down",     {"\x1b[6;5~"},  {Scan(118)}},
+      {"Ctrl+Delete",        {"\x1b[3;5~"},  {Scan(147)}},
+      {"Alt+Up",             {"\x1b[1;3A"},  {Scan(152)}},
+      {"Alt+Delete",         {"\x1b[3;3~"},  {Scan(163)}},
+      {"Alt+Up rxvt",        {"\x1b\x1b[A"}, {Scan(152)}},
+      {"Shift+Up rxvt",      {"\x1b[a"},     {Scan(72)}},
+      {"Ctrl+Left rxvt",     {"\x1bOd"},     {Scan(115)}},
+      {"Shift+Tab",          {"\x1b[Z"},     {Scan(15)}},
+      {"keypad Enter",       {"\x1bOM"},     {0x1C0D}},
+  });
+}
+
+TEST(KeyDecoder, EscapeAndACharacterIsAlt) {
+  ExpectDecodes({
+      {"Alt+N",         {"\x1bn"},   {Scan(49)}},
+      {"Alt+Shift+N",   {"\x1bN"},   {Scan(49)}},
+      {"Alt+M",         {"\x1bm"},   {Scan(50)}},
+      {"Alt+A",         {"\x1b" "a"}, {Scan(30)}},
+      {"Alt+Z",         {"\x1bz"},   {Scan(44)}},
+      {"Alt+1",         {"\x1b" "1"}, {Scan(120)}},
+      {"Alt+2",         {"\x1b" "2"}, {Scan(121)}},
+      {"Alt+0",         {"\x1b" "0"}, {Scan(129)}},
+      {"Alt+-",         {"\x1b-"},   {Scan(130)}},
+      {"Alt+=",         {"\x1b="},   {Scan(131)}},
+      {"Alt+;",         {"\x1b;"},   {Scan(0x27)}},
+      {"Alt+Space",     {"\x1b "},   {0x3920}},
+      {"Alt+Backspace", {"\x1b\x7f"}, {Scan(14)}},
+      {"Alt+Enter",     {"\x1b\r"},  {Scan(28)}},
+      {"Alt+Tab",       {"\x1b\t"},  {Scan(165)}},
+      {"Alt+[",         {"\x1b["},   {Scan(0x1A)}},
+      {"Alt+O",         {"\x1bO"},   {Scan(0x18)}},
+  });
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
+  ExpectDecodes({
+      {"Esc",                     {"\x1b"},               {kEsc}},
+      {"Esc then n",              {"\x1b", "n"},          {kEsc, 0x316E}},
+      {"Esc twice at once",       {"\x1b\x1b"},           {kEsc, kEsc}},
+      {"Esc twice apart",         {"\x1b", "\x1b"},       {kEsc, kEsc}},
+      {"Esc Esc and a letter",    {"\x1b\x1bN"},          {kEsc, Scan(49)}},
+      {"Esc and Ctrl+C",          {"\x1b\x03"},           {kEsc, 0x2E03}},
+      {"Esc and a UTF-8 letter",  {"\x1b\xc3\xa9"},       {kEsc, 0x0082}},
+      {"Esc, then a sequence",    {"\x1b", "\x1b[A"},     {kEsc, Scan(72)}},
+  });
+
+  KeyDecoder decoder{};
+  EXPECT_EQ(DecodeKeyByte(&decoder, 0x1B).count, 0);
+  EXPECT_TRUE(KeyDecoderIsWaiting(decoder));
+  const DecodedKeys afterTimeout = DecodeKeyTimeout(&decoder);
+  ASSERT_EQ(afterTimeout.count, 1);
+  EXPECT_EQ(afterTimeout.keys[0], kEsc);
+  EXPECT_FALSE(KeyDecoderIsWaiting(decoder));
+}
+
+TEST(KeyDecoder, WaitsOnlyWhileTheBytesMayStillGrowIntoAKey) {
+  const struct {
+    const char* bytes;
+    bool waiting;
+  } cases[] = {
+      {"a", false}, {"\x1b", true}, {"\x1b[", true}, {"\x1b[1;5", true}, {"\x1bO", true},
+      {"\x1b[[", true}, {"\xc3", true}, {"\xe2\x95", true}, {"\x1b[A", false}, {"\xc3\xa9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    KeyDecoder decoder{};
+    for (const char* p = c.bytes; *p != '\0'; ++p) DecodeKeyByte(&decoder, static_cast<uint8_t>(*p));
+    EXPECT_EQ(KeyDecoderIsWaiting(decoder), c.waiting);
+  }
+}
+
+TEST(KeyDecoder, TypedUtf8BecomesCodePage437OrNothing) {
+  ExpectDecodes({
+      {"e acute",               {"\xc3\xa9"},         {0x0082}},
+      {"u diaeresis",           {"\xc3\xbc"},         {0x0081}},
+      {"pound",                 {"\xc2\xa3"},         {0x009C}},
+      {"no-break space",        {"\xc2\xa0"},         {0x00FF}},
+      {"double line",           {"\xe2\x95\x90"},     {0x00CD}},
+      {"pi",                    {"\xcf\x80"},         {0x00E3}},
+      {"one after another",     {"\xc3\xa9\xc3\xbc"}, {0x0082, 0x0081}},
+      {"glyph of a control",    {"\xe2\x98\xba"},     {}},
+      {"euro has no glyph",     {"\xe2\x82\xac" "a"}, {0x1E61}},
+      {"emoji",                 {"\xf0\x9f\x98\x80"}, {}},
+      {"stray continuation",    {"\x80" "a"},         {0x1E61}},
+      {"cut short by ASCII",    {"\xc3" "a"},         {0x1E61}},
+      {"cut short by timeout",  {"\xe2\x95", "a"},    {0x1E61}},
+      {"cut short by a lead",   {"\xc3\xc3\xa9"},     {0x0082}},
+      {"overlong slash",        {"\xc0\xaf"},         {}},
+      {"overlong three bytes",  {"\xe0\x80\xaf"},     {}},
+      {"surrogate",             {"\xed\xa0\x80"},     {}},
+      {"beyond U+10FFFF",       {"\xf4\x90\x80\x80"}, {}},
+      {"invalid lead F5",       {"\xf5\x80\x80\x80"}, {}},
+      {"byte FF",               {"\xff" "b"},         {0x3062}},
+  });
+}
+
+TEST(KeyDecoder, UnknownAndMalformedSequencesAreDropped) {
+  ExpectDecodes({
+      {"paste start",                {"\x1b[200~" "a"},      {0x1E61}},
+      {"device attributes",          {"\x1b[?1;2c"},         {}},
+      {"cursor position report",     {"\x1b[12;40R"},        {}},
+      {"sub-parameters",             {"\x1b[1;5:1A"},        {}},
+      {"unknown tilde number",       {"\x1b[99~"},           {}},
+      {"too many parameters",        {"\x1b[1;2;3;4;5A"},    {}},
+      {"intermediate byte",          {"\x1b[1 q"},           {}},
+      {"Linux console beyond F5",    {"\x1b[[Z" "a"},        {0x1E61}},
+      {"unknown SS3 final",          {"\x1bOz"},             {}},
+      {"control byte inside",        {"\x1b[1\x03"},         {0x2E03}},
+      {"ESC inside starts anew",     {"\x1b[1\x1b[A"},       {Scan(72)}},
+      {"byte above 127 inside",      {"\x1b[1\xc3\xa9"},     {0x0082}},
+      {"unfinished at the timeout",  {"\x1b[1;2", "a"},      {0x1E61}},
+      {"huge parameter",             {"\x1b[99999999999~" "a"}, {0x1E61}},
+      {"endless parameters",         {"\x1b[" + std::string(5000, '1') + ";" + std::string(5000, ';') + "A" "x"},
+                                     {0x2D78}},
+  });
+}
+
+TEST(KeyDecoder, NoByteAfterAnyPrefixLeavesTheDecoderStuck) {
+  const char* prefixes[] = {"\x1b", "\x1b\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\xc3", "\xf0\x9f"};
+  for (const char* prefix : prefixes) {
+    for (int byte = 0; byte < 256; ++byte) {
+      KeyDecoder decoder{};
+      for (const char* p = prefix; *p != '\0'; ++p) DecodeKeyByte(&decoder, static_cast<uint8_t>(*p));
+      DecodeKeyByte(&decoder, static_cast<uint8_t>(byte));
+      DecodeKeyTimeout(&decoder);
+      ASSERT_FALSE(KeyDecoderIsWaiting(decoder)) << "prefix " << prefix << " byte " << byte;
+      const DecodedKeys next = DecodeKeyByte(&decoder, 'x');
+      ASSERT_EQ(next.count, 1);
+      EXPECT_EQ(next.keys[0], 0x2D78);
+    }
+  }
+}
+
+}  // namespace
