@@ -1,7 +1,5 @@
 #include "setup/console/line_editor.h"
 
-#include "setup/setup_platform.h"
-
 namespace {
 
 // clang-format off
@@ -75,14 +73,9 @@ bool EditLine(TextConsole* console) {
   console->lineCount = 0;
   console->readPosition = 0;
   uint8_t length = 0;
-  for (;;) {
-    if (console->inputClosed) return false;
-    PresentConsole(*console);
-    Keystroke key = 0;
-    if (!PlatformReadKeystroke(&key)) {
-      console->inputClosed = true;
-      return false;
-    }
+  Keystroke key = 0;
+  while (ReadKeystroke(console, &key)) {
     if (ApplyEditKey(console, &length, KeystrokeCharacter(key))) return true;
   }
+  return false;
 }

@@ -130,19 +130,22 @@ void EndLine(TextConsole* console) {
 
 void PresentConsole(const TextConsole& console) { PlatformPresent(console.screen); }
 
+bool ReadKeystroke(TextConsole* console, Keystroke* key) {
+  if (console->inputClosed) return false;
+  PresentConsole(*console);
+  if (PlatformReadKeystroke(key)) return true;
+  console->inputClosed = true;
+  return false;
+}
+
 bool ReadKey(TextConsole* console, uint8_t* code) {
   if (console->scanCodePending) {
     console->scanCodePending = false;
     *code = console->pendingScanCode;
     return true;
   }
-  if (console->inputClosed) return false;
-  PresentConsole(*console);
   Keystroke key = 0;
-  if (!PlatformReadKeystroke(&key)) {
-    console->inputClosed = true;
-    return false;
-  }
+  if (!ReadKeystroke(console, &key)) return false;
   *code = KeystrokeCharacter(key);
   if (*code == 0) {
     console->pendingScanCode = KeystrokeScanCode(key);

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "setup/console/screen.h"
+#include "setup/setup_platform.h"
 #include "setup/text.h"
 
 constexpr uint8_t kLineCapacity = 126;  // typed characters of one input line
@@ -53,6 +54,10 @@ void EndLine(TextConsole* console);
 
 // Hands the model to the platform.
 void PresentConsole(const TextConsole& console);
+
+// Presents the screen and waits for one whole keystroke (character and scan
+// code). Returns false when no key can come any more.
+bool ReadKeystroke(TextConsole* console, Keystroke* key);
 
 // Reads one key without echo: a character key gives its code, a key without a
 // character gives 0 and then, at the next call, its scan code. Ctrl-Break and
