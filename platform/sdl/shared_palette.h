@@ -1,0 +1,28 @@
+// The 256 colours on show. The tick thread writes entries while the main
+// thread draws from them: every entry is one atomic word, so a reader sees an
+// entry's three components from the same write.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/sdl/vga_palette.h"
+
+// Bit e of word e / 32 set: entry e changed.
+struct PaletteChanges {
+  uint32_t words[8];
+};
+
+// All entries to the VGA default palette, all marked changed.
+void ResetSharedPalette();
+
+// Sets one entry (6-bit components) and marks it changed. Any thread.
+void StoreSharedPaletteEntry(uint8_t entry, VgaColour colour);
+
+VgaColour LoadSharedPaletteEntry(uint8_t entry);
+
+// The entries changed since the last call; clears the marks.
+PaletteChanges TakeSharedPaletteChanges();
+
+inline bool EntryChanged(const PaletteChanges& changes, int entry) {
+  return (changes.words[entry / 32] >> (entry % 32) & 1u) != 0;
+}
