@@ -1,0 +1,241 @@
+// The screen writer's bytes fed into a real terminal emulator (libvterm): the
+// emulator must then show exactly the wanted cells, colours, blink and cursor.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <string>
+
+#include "platform/posix/terminal/cp437.h"
+#include "platform/posix/terminal/screen_writer.h"
+#include "tests/terminal/screen_samples.h"
+
+namespace {
+
+class VirtualTerminal {
+ public:
+  VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns), vterm_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~VirtualTerminal() { vterm_free(vterm_); }
+  VirtualTerminal(const VirtualTerminal&) = delete;
+  VirtualTerminal& operator=(const VirtualTerminal&) = delete;
+
+  void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell CellAt(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell;
+  }
+
+  VTermPos Cursor() const {
+    VTermPos position;
+    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+    return position;
+  }
+
+  // The text of one line, spaces for empty cells.
+  std::string Line(int row) const {
+    std::string text;
+    for (int column = 0; column < columns_; ++column) {
+      const uint32_t character = CellAt(row, column).chars[0];
+      text.push_back(character == 0 ? ' ' : static_cast<char>(character));
+    }
+    return text;
+  }
+
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+ private:
+  int rows_;
+  int columns_;
+  VTerm* vterm_;
+  VTermScreen* screen_;
+};
+
+int AnsiIndex(int cgaColour) { return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2); }
+
+// Whether a colour the terminal holds is the one a CGA colour maps to; in
+// inline mode foreground 7 and background 0 are the terminal's defaults.
+bool ColourMatches(const VTermColor& colour, int cgaColour, bool isForeground, bool fullScreen) {
+  const bool wantsDefault = !fullScreen && cgaColour == (isForeground ? 7 : 0);
+  if (wantsDefault) return isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour);
+  return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == AnsiIndex(cgaColour);
+}
+
+// Compares the terminal with the model whose row 0 stands on terminal line
+// `originRow`: every cell of the rows the model writes, and the cursor.
+void ExpectShows(const VirtualTerminal& terminal, const Screen& wanted, int originRow) {
+  const int lastRow = wanted.fullScreen ? kScreenRows - 1 : wanted.cursorRow;
+  int mismatches = 0;
+  for (int row = 0; row <= lastRow && mismatches < 5; ++row) {
+    for (int column = 0; column < kScreenColumns && mismatches < 5; ++column) {
+      const Cell& cell = wanted.cells[row][column];
+      const VTermScreenCell shown = terminal.CellAt(originRow + row, column);
+      const uint32_t glyph = Cp437ToUnicode(cell.character);
+      const uint32_t shownGlyph = shown.chars[0] == 0 ? ' ' : shown.chars[0];
+      bool same = shownGlyph == glyph && ColourMatches(shown.bg, (cell.attribute >> 4) & 7, false, wanted.fullScreen);
+      if (glyph != ' ') {
+        same = same && ColourMatches(shown.fg, cell.attribute & 0x0F, true, wanted.fullScreen) &&
+               shown.attrs.blink == ((cell.attribute & kAttributeBlink) != 0);
+      }
+      if (!same) {
+        ++mismatches;
+        ADD_FAILURE() << "row " << row << " column " << column << ": wanted byte " << int{cell.character}
+                      << " attribute " << int{cell.attribute} << ", terminal shows U+" << std::hex << shownGlyph << std::dec << " fg " << int{shown.fg.indexed.idx} << " bg " << int{shown.bg.indexed.idx} << " type " << int{shown.bg.type} << " blink " << static_cast<int>(shown.attrs.blink);
+      }
+    }
+  }
+  const VTermPos cursor = terminal.Cursor();
+  EXPECT_EQ(cursor.row, originRow + wanted.cursorRow);
+  EXPECT_EQ(cursor.col, wanted.cursorColumn);
+}
+
+void ExpectOutsideIsBlank(const VirtualTerminal& terminal) {
+  for (int row = 0; row < terminal.rows(); ++row) {
+    for (int column = 0; column < terminal.columns(); ++column) {
+      if (row < kScreenRows && column < kScreenColumns) continue;
+      const uint32_t character = terminal.CellAt(row, column).chars[0];
+      ASSERT_TRUE(character == 0 || character == ' ') << "row " << row << " column " << column;
+    }
+  }
+}
+
+// Presents one screen after another, each as an update from the one before,
+// and checks the terminal after each.
+void PresentInTurn(VirtualTerminal* terminal, Screen* shown, const Screen& wanted) {
+  std::string bytes;
+  WriteScreenUpdate(*shown, wanted, &bytes);
+  terminal->Feed(bytes);
+  *shown = wanted;
+  ExpectShows(*terminal, wanted, 0);
+}
+
+void CheckFullScreenSequence(VirtualTerminal* terminal) {
+  terminal->Feed("\x1b[?1049h");  // as the terminal layer does on the first full-screen model
+  Screen shown = BlankScreen(0x07, false);
+  {
+    SCOPED_TRACE("menu");
+    PresentInTurn(terminal, &shown, MenuLikeScreen());
+  }
+  {
+    SCOPED_TRACE("one cell");
+    Screen oneCell = shown;
+    oneCell.cells[21][16] = {'9', 0x09};
+    oneCell.cursorColumn = 17;
+    PresentInTurn(terminal, &shown, oneCell);
+  }
+  {
+    SCOPED_TRACE("every byte");
+    PresentInTurn(terminal, &shown, EveryByteScreen(true));
+  }
+  {
+    SCOPED_TRACE("back to the menu");
+    PresentInTurn(terminal, &shown, MenuLikeScreen());
+  }
+  {
+    SCOPED_TRACE("every cell written, the last one included");
+    Screen full = BlankScreen(0x1E, true);
+    for (auto& row : full.cells) {
+      for (Cell& cell : row) cell.character = '#';
+    }
+    full.cells[0][0].character = 'T';
+    full.cells[24][79].character = 'E';
+    full.cursorRow = 24;
+    full.cursorColumn = 79;
+    PresentInTurn(terminal, &shown, full);
+  }
+  Random random{12345};
+  for (int step = 0; step < 300 && !testing::Test::HasFailure(); ++step) {
+    SCOPED_TRACE("random step " + std::to_string(step));
+    Screen next = shown;
+    ChangeAtRandom(&random, &next);
+    PresentInTurn(terminal, &shown, next);
+  }
+}
+
+TEST(ScreenWriterInTerminal, FullScreenOnATerminalOfExactlyEightyByTwentyFive) {
+  VirtualTerminal terminal(25, 80);
+  CheckFullScreenSequence(&terminal);
+}
+
+TEST(ScreenWriterInTerminal, FullScreenAtTheTopLeftOfALargerTerminal) {
+  VirtualTerminal terminal(30, 100);
+  CheckFullScreenSequence(&terminal);
+  ExpectOutsideIsBlank(terminal);
+}
+
+TEST(ScreenWriterInTerminal, RepaintDrawsEverythingOverAnyContent) {
+  VirtualTerminal terminal(30, 100);
+  terminal.Feed("\x1b[?1049h\x1b[41m");
+  for (int line = 0; line < 30; ++line) terminal.Feed(std::string(100, 'g'));
+  terminal.Feed("\x1b[m\x1b[7;13H");
+  const Screen screens[] = {MenuLikeScreen(), EveryByteScreen(true)};
+  for (const Screen& wanted : screens) {
+    std::string bytes;
+    WriteScreenRepaint(0, wanted, &bytes);
+    terminal.Feed(bytes);
+    ExpectShows(terminal, wanted, 0);
+  }
+  ExpectOutsideIsBlank(terminal);
+}
+
+TEST(ScreenWriterInTerminal, InlineRowsContinueTheUsersScreenAndScrollIt) {
+  VirtualTerminal terminal(10, 80);
+  terminal.Feed("one\r\ntwo\r\nthree\r\n");  // the shell's lines; setup starts on line 3
+  Screen shown = BlankScreen(0x07, false);
+  Screen wanted = shown;
+  PutText(&wanted, 0, 0, "Reading the configuration...", 0x07);
+  PutText(&wanted, 1, 0, "\x07\x1b[2J\r\n", 0x0C);
+  wanted.cursorRow = 2;
+  std::string bytes;
+  WriteScreenUpdate(shown, wanted, &bytes);
+  terminal.Feed(bytes);
+  ExpectShows(terminal, wanted, 3);
+  EXPECT_EQ(terminal.Line(2).substr(0, 5), "three");
+
+  shown = wanted;
+  for (int row = 2; row < 9; ++row) PutText(&wanted, row, 0, "line " + std::to_string(row), 0x1F);
+  wanted.cursorRow = 8;
+  wanted.cursorColumn = 6;
+  bytes.clear();
+  WriteScreenUpdate(shown, wanted, &bytes);
+  terminal.Feed(bytes);
+  // Row 8 of the model would be line 11 of a ten-line terminal: it scrolled by two.
+  ExpectShows(terminal, wanted, 1);
+  EXPECT_EQ(terminal.Line(0).substr(0, 5), "three");
+
+  SCOPED_TRACE("repaint from the cursor's row");
+  terminal.Feed("\x1b[1;1Hgarbage\x1b[10;7H");
+  bytes.clear();
+  WriteScreenRepaint(wanted.cursorRow, wanted, &bytes);
+  terminal.Feed(bytes);
+  ExpectShows(terminal, wanted, 1);
+}
+
+TEST(ScreenWriterInTerminal, InlineThenFullScreenThenBackToTheUsersScreen) {
+  VirtualTerminal terminal(30, 90);
+  terminal.Feed("$ setup\r\n");
+  Screen inlineScreen = BlankScreen(0x07, false);
+  PutText(&inlineScreen, 0, 0, "Starting", 0x07);
+  inlineScreen.cursorRow = 1;
+  std::string bytes;
+  WriteScreenUpdate(BlankScreen(0x07, false), inlineScreen, &bytes);
+  terminal.Feed(bytes);
+  ExpectShows(terminal, inlineScreen, 1);
+
+  bytes = "\x1b[?1049h";
+  WriteScreenUpdate(inlineScreen, MenuLikeScreen(), &bytes);
+  terminal.Feed(bytes);
+  ExpectShows(terminal, MenuLikeScreen(), 0);
+
+  terminal.Feed("\x1b[m\x1b[?1049l");
+  EXPECT_EQ(terminal.Line(0).substr(0, 7), "$ setup");
+  EXPECT_EQ(terminal.Line(1).substr(0, 8), "Starting");
+}
+
+}  // namespace
