@@ -1,0 +1,79 @@
+# Sourced by the notice end-to-end tests and the benchmark: a private X
+# display (Xvfb on a display number it picks itself) with openbox, and
+# notice started on it. Everything started here ends with the calling shell.
+#
+# Needs NOTICE (the program) and NOTICE_PROBE (tests/notice/notice_probe).
+
+session_dir=$(mktemp -d)
+xvfb_pid=""
+openbox_pid=""
+notice_pid=""
+
+end_session() {
+  for pid in $notice_pid $openbox_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$session_dir"
+}
+trap end_session EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb of the given size (default 960x720) and openbox, and waits until
+# openbox manages the screen.
+start_display() {
+  local size=${1:-960x720}
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+    3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$session_dir/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$session_dir/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$session_dir/display")"
+  openbox >"$session_dir/openbox.log" 2>&1 &
+  openbox_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start"
+}
+
+# Starts notice and waits until its window is viewable, has the focus and
+# shows the picture. Sets notice_pid and notice_window.
+start_notice() {
+  "$NOTICE" &
+  notice_pid=$!
+  notice_window=$(xdotool search --sync --onlyvisible --name '^TuneYard$' | head -n1)
+  [ -n "$notice_window" ] || fail "no window"
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notice_window" ] && break
+    xdotool windowfocus "$notice_window" 2>/dev/null
+    sleep 0.05
+  done
+  [ "$(xdotool getwindowfocus)" = "$notice_window" ] || fail "window never got the focus"
+  "$NOTICE_PROBE" wait-frame 10 >/dev/null || fail "the picture never showed"
+}
+
+notice_running() {
+  kill -0 "$notice_pid" 2>/dev/null
+}
+
+# Waits up to 10 s for notice to end and checks its exit code.
+expect_exit() {
+  local expected=$1
+  for _ in $(seq 200); do
+    notice_running || break
+    sleep 0.05
+  done
+  notice_running && fail "notice still running"
+  local code=0
+  wait "$notice_pid" || code=$?
+  notice_pid=""
+  [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
+}

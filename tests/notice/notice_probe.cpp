@@ -1,0 +1,255 @@
+// Looks at the notice screen on an X display from outside, for the end-to-end
+// tests and the benchmark. Reads the root window, so it sees what the display
+// shows, whatever the program believes it drew.
+//
+//   notice_probe frame          checks the whole frame once: the picture in the
+//                               VGA default palette, entries 16 and 3 at greys of
+//                               the pulse; prints "tick N 16=L 3=L" (N: 1..462)
+//   notice_probe wait-frame S   waits up to S seconds for a frame to check out;
+//                               prints the CLOCK_REALTIME nanoseconds it did
+//   notice_probe watch S        follows entry 16 for S seconds; prints the ticks
+//                               seen and their rate
+//   notice_probe close WINDOW   asks the window to close, as a window manager does
+//
+// Exit code 0 on success, 1 when the screen is not as expected, 2 on misuse.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <initializer_list>
+
+#include "notice/picture/notice_picture.h"
+#include "platform/sdl/frame_scaler.h"
+#include "platform/sdl/vga_palette.h"
+
+namespace {
+
+constexpr int kCycle = 462;  // ticks after which both entries repeat
+
+struct Levels {
+  int grey16[kCycle];  // level shown on tick n + 1
+  int grey3[kCycle];
+};
+
+// The pulse as a plain loop, apart from the program's code: 16 from 63 down by
+// 6, 3 from 0 up by 2, each turning where a step would leave 0..top.
+Levels PulseLevels() {
+  Levels levels;
+  int level16 = 63, level3 = 0;
+  bool rising16 = false, rising3 = true;
+  for (int n = 0; n < kCycle; ++n) {
+    levels.grey16[n] = level16;
+    levels.grey3[n] = level3;
+    level16 += rising16 ? 6 : -6;
+    if (level16 > 63) level16 = 63, rising16 = false;
+    if (level16 < 0) level16 = 0, rising16 = true;
+    level3 += rising3 ? 2 : -2;
+    if (level3 > 40) level3 = 40, rising3 = false;
+    if (level3 < 0) level3 = 0, rising3 = true;
+  }
+  return levels;
+}
+
+double NowSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+struct XScreenView {
+  Display* display;
+  Window root;
+  int width, height;
+  ScreenRect area;
+};
+
+bool OpenScreen(XScreenView* screen) {
+  screen->display = XOpenDisplay(nullptr);
+  if (screen->display == nullptr) return false;
+  screen->root = DefaultRootWindow(screen->display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(screen->display, screen->root, &attributes);
+  screen->width = attributes.width;
+  screen->height = attributes.height;
+  screen->area = FrameArea(screen->width, screen->height);
+  return true;
+}
+
+// The screen pixel at the centre of frame pixel (x, y).
+void ScreenPoint(const XScreenView& screen, int x, int y, int* sx, int* sy) {
+  *sx = screen.area.x + (2 * x + 1) * screen.area.width / (2 * kFrameWidth);
+  *sy = screen.area.y + (2 * y + 1) * screen.area.height / (2 * kFrameHeight);
+}
+
+struct Rgb {
+  int red, green, blue;
+  bool operator==(const Rgb& o) const { return red == o.red && green == o.green && blue == o.blue; }
+};
+
+Rgb PixelOf(XImage* image, int x, int y) {
+  const unsigned long pixel = XGetPixel(image, x, y);
+  return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+          static_cast<int>(pixel & 0xFF)};
+}
+
+Rgb Shown(const VgaColour& colour) {
+  return {Intensity8(colour.red), Intensity8(colour.green), Intensity8(colour.blue)};
+}
+
+// The 6-bit level whose grey this is, or -1.
+int GreyLevel(const Rgb& rgb) {
+  for (int level = 0; level < 64; ++level) {
+    const int grey = Intensity8(static_cast<uint8_t>(level));
+    if (rgb == Rgb{grey, grey, grey}) return level;
+  }
+  return -1;
+}
+
+// The first pixel of the picture holding that index.
+int FirstPixelOf(uint8_t index) {
+  for (int i = 0; i < kFrameSize; ++i) {
+    if (NoticePicture[i] == index) return i;
+  }
+  return -1;
+}
+
+// The tick (1..462) on which 16 shows level16 and 3 shows level3, or 0. The
+// display may catch one entry a tick ahead of the other, never more.
+int TickShowing(const Levels& levels, int level16, int level3) {
+  for (int n = 0; n < kCycle; ++n) {
+    if (levels.grey16[n] != level16) continue;
+    for (int lag : {0, -1, 1}) {
+      if (levels.grey3[(n + lag + kCycle) % kCycle] == level3) return n + 1;
+    }
+  }
+  return 0;
+}
+
+// Checks every frame pixel of one capture; prints what it found.
+bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet) {
+  XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height,
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  int sx, sy;
+  const int at16 = FirstPixelOf(16), at3 = FirstPixelOf(3);
+  ScreenPoint(screen, at16 % kFrameWidth, at16 / kFrameWidth, &sx, &sy);
+  const Rgb shown16 = PixelOf(image, sx, sy);
+  ScreenPoint(screen, at3 % kFrameWidth, at3 / kFrameWidth, &sx, &sy);
+  const Rgb shown3 = PixelOf(image, sx, sy);
+  int wrong = 0;
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const uint8_t index = NoticePicture[y * kFrameWidth + x];
+      const Rgb expected = index == 16 ? shown16 : index == 3 ? shown3
+                                                              : Shown(kVgaDefaultPalette[index]);
+      ScreenPoint(screen, x, y, &sx, &sy);
+      const Rgb actual = PixelOf(image, sx, sy);
+      if (actual == expected) continue;
+      if (wrong++ == 0 && !quiet) {
+        printf("pixel (%d, %d), index %d: shown %d,%d,%d, expected %d,%d,%d\n", x, y, index,
+               actual.red, actual.green, actual.blue, expected.red, expected.green,
+               expected.blue);
+      }
+    }
+  }
+  XDestroyImage(image);
+  const int level16 = GreyLevel(shown16), level3 = GreyLevel(shown3);
+  const int tick = TickShowing(levels, level16, level3);
+  if (!quiet) {
+    printf("tick %d 16=%d 3=%d wrong=%d\n", tick, level16, level3, wrong);
+  }
+  return wrong == 0 && tick != 0;
+}
+
+// The level entry 16 shows now, read from one pixel.
+int Level16(const XScreenView& screen, int sx, int sy) {
+  XImage* image = XGetImage(screen.display, screen.root, sx, sy, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  const int level = GreyLevel(PixelOf(image, 0, 0));
+  XDestroyImage(image);
+  return level;
+}
+
+// Entry 16 changes on every tick but the first, so each change is one tick.
+int Watch(const XScreenView& screen, double seconds) {
+  const int at16 = FirstPixelOf(16);
+  int sx, sy;
+  ScreenPoint(screen, at16 % kFrameWidth, at16 / kFrameWidth, &sx, &sy);
+  int last = Level16(screen, sx, sy);
+  int changes = 0;
+  double firstChange = 0, lastChange = 0;
+  const double end = NowSeconds() + seconds;
+  while (NowSeconds() < end) {
+    const int level = Level16(screen, sx, sy);
+    if (level != last) {
+      lastChange = NowSeconds();
+      if (changes++ == 0) firstChange = lastChange;
+      last = level;
+    }
+    const timespec pause = {0, 500000};
+    nanosleep(&pause, nullptr);
+  }
+  if (changes < 2) {
+    printf("ticks seen: %d\n", changes);
+    return 1;
+  }
+  const double span = lastChange - firstChange;
+  const double rate = (changes - 1) / span;
+  const double expectedRate = 1193182.0 / 65536.0;
+  printf("ticks %d over %.3f s: %.4f Hz (expected %.4f Hz), drift %+.2f ticks\n", changes - 1,
+         span, rate, expectedRate, (changes - 1) - span * expectedRate);
+  return 0;
+}
+
+// What a window manager sends when the user closes the window.
+int Close(const XScreenView& screen, Window window) {
+  XEvent event;
+  memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(screen.display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(screen.display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(screen.display, window, False, NoEventMask, &event);
+  XSync(screen.display, False);
+  return 0;
+}
+
+int Usage() {
+  fprintf(stderr, "usage: notice_probe frame | wait-frame S | watch S | close WINDOW\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  XScreenView screen;
+  if (!OpenScreen(&screen)) {
+    fprintf(stderr, "notice_probe: cannot open the display\n");
+    return 2;
+  }
+  const Levels levels = PulseLevels();
+  if (strcmp(argv[1], "frame") == 0) return CheckFrame(screen, levels, false) ? 0 : 1;
+  if (argc < 3) return Usage();
+  if (strcmp(argv[1], "wait-frame") == 0) {
+    const double end = NowSeconds() + atof(argv[2]);
+    while (NowSeconds() < end) {
+      if (CheckFrame(screen, levels, true)) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        return 0;
+      }
+    }
+    return 1;
+  }
+  if (strcmp(argv[1], "watch") == 0) return Watch(screen, atof(argv[2]));
+  if (strcmp(argv[1], "close") == 0) return Close(screen, strtoul(argv[2], nullptr, 0));
+  return Usage();
+}
