@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs notice under Xvfb and prints: the time from start to the first frame
+# shown, the CPU it uses over 10 s of showing, and its tick rate over 22 s
+# against 1,193,182 / 65,536 Hz.
+# Usage: bench/notice-bench.sh [build-dir]   (default build/default)
+# BENCH_SCREEN sets the screen size (default 960x720).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/default}
+NOTICE=$build/bin/notice
+NOTICE_PROBE=$build/bin/notice_probe
+[ -x "$NOTICE" ] && [ -x "$NOTICE_PROBE" ] ||
+  { echo "build notice and notice_probe first (cmake --build --preset default)" >&2; exit 2; }
+. "$root/tests/notice/e2e/xvfb_session.sh"
+
+# CPU time of every thread of the process, in nanoseconds.
+cpu_ns() {
+  awk '{ sum += $1 } END { printf "%d\n", sum }' /proc/"$1"/task/*/schedstat
+}
+
+start_display "${BENCH_SCREEN:-960x720}"
+export SDL_FRAMEBUFFER_ACCELERATION=0
+
+start=$(date +%s%N)
+"$NOTICE" &
+notice_pid=$!
+shown=$("$NOTICE_PROBE" wait-frame 10) || fail "the picture never showed"
+echo "first frame:  $(( (shown - start) / 1000000 )) ms after start (screen ${BENCH_SCREEN:-960x720})"
+
+sleep 1
+before=$(cpu_ns "$notice_pid")
+sleep 10
+after=$(cpu_ns "$notice_pid")
+awk -v ns=$((after - before)) 'BEGIN { printf "CPU:          %.3f %% of one core over 10 s of showing\n", ns / 1e8 }'
+
+printf 'tick rate:    '
+"$NOTICE_PROBE" watch 22
+
+xdotool key space
+expect_exit 0
