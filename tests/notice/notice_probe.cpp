@@ -10,6 +10,8 @@
 //   notice_probe watch S        follows entry 16 for S seconds; prints the ticks
 //                               seen and their rate
 //   notice_probe close WINDOW   asks the window to close, as a window manager does
+//   notice_probe snapshot FILE  waits for tick 23 of the cycle (16 white, 3 at
+//                               its brightest but one) and saves the screen as PPM
 //
 // Exit code 0 on success, 1 when the screen is not as expected, 2 on misuse.
 #include <X11/Xatom.h>
@@ -205,6 +207,44 @@ int Watch(const XScreenView& screen, double seconds) {
   return 0;
 }
 
+bool WritePpm(XImage* image, const char* path) {
+  FILE* out = fopen(path, "wb");
+  if (out == nullptr) return false;
+  fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      const Rgb rgb = PixelOf(image, x, y);
+      fputc(rgb.red, out);
+      fputc(rgb.green, out);
+      fputc(rgb.blue, out);
+    }
+  }
+  return fclose(out) == 0;
+}
+
+// Polls whole captures until one shows the picture on tick 23, then saves it.
+int Snapshot(const XScreenView& screen, const Levels& levels, const char* path) {
+  constexpr int kBrightTick = 23;
+  const double end = NowSeconds() + 60;
+  while (NowSeconds() < end) {
+    XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return 1;
+    const int at16 = FirstPixelOf(16), at3 = FirstPixelOf(3);
+    int sx, sy;
+    ScreenPoint(screen, at16 % kFrameWidth, at16 / kFrameWidth, &sx, &sy);
+    const int level16 = GreyLevel(PixelOf(image, sx, sy));
+    ScreenPoint(screen, at3 % kFrameWidth, at3 / kFrameWidth, &sx, &sy);
+    const int level3 = GreyLevel(PixelOf(image, sx, sy));
+    const bool wanted = level16 == levels.grey16[kBrightTick - 1] &&
+                        level3 == levels.grey3[kBrightTick - 1];
+    const bool saved = wanted && WritePpm(image, path);
+    XDestroyImage(image);
+    if (saved) return 0;
+  }
+  return 1;
+}
+
 // What a window manager sends when the user closes the window.
 int Close(const XScreenView& screen, Window window) {
   XEvent event;
@@ -221,7 +261,7 @@ int Close(const XScreenView& screen, Window window) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: notice_probe frame | wait-frame S | watch S | close WINDOW\n");
+  fprintf(stderr, "usage: notice_probe frame | wait-frame S | watch S | close WINDOW | snapshot FILE\n");
   return 2;
 }
 
@@ -250,6 +290,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (strcmp(argv[1], "watch") == 0) return Watch(screen, atof(argv[2]));
+  if (strcmp(argv[1], "snapshot") == 0) return Snapshot(screen, levels, argv[2]);
   if (strcmp(argv[1], "close") == 0) return Close(screen, strtoul(argv[2], nullptr, 0));
   return Usage();
 }
