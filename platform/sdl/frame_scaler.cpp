@@ -16,20 +16,75 @@ ScreenRect FrameArea(int screenWidth, int screenHeight) {
   return area;
 }
 
-// The first screen row j of the area with j * 200 / height == frameRow.
 int FrameRowTop(const ScreenRect& area, int frameRow) {
   return area.y + (frameRow * area.height + kFrameHeight - 1) / kFrameHeight;
 }
 
-void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
-                   const ScreenRect& area, const int* columnSource, uint32_t* pixels, int pitch) {
+int FrameColumnLeft(const ScreenRect& area, int frameColumn) {
+  return area.x + (frameColumn * area.width + kFrameWidth - 1) / kFrameWidth;
+}
+
+namespace {
+
+// Screen columns [left, right) of one screen row.
+struct Run {
+  int left, right;
+};
+
+// Fills the screen run of each frame pixel of the row that passes the filter
+// into one screen row, and lists the runs it filled, neighbours merged.
+// Returns their number (at most kFrameWidth).
+template <typename Filter>
+int PaintRuns(const uint8_t* source, const uint32_t* colours, const ScreenRect& area,
+              uint32_t* screenRow, Filter wanted, Run* runs) {
+  int count = 0;
+  int left = FrameColumnLeft(area, 0);
+  for (int x = 0; x < kFrameWidth; ++x) {
+    const int right = FrameColumnLeft(area, x + 1);
+    if (wanted(source[x])) {
+      const uint32_t colour = colours[source[x]];
+      for (int i = left; i < right; ++i) screenRow[i] = colour;
+      if (count > 0 && runs[count - 1].right == left) {
+        runs[count - 1].right = right;
+      } else {
+        runs[count++] = {left, right};
+      }
+    }
+    left = right;
+  }
+  return count;
+}
+
+// Paints the first screen row of frame row r through the filter, then copies
+// the runs it painted to the other screen rows of r.
+template <typename Filter>
+void PaintRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
+              const ScreenRect& area, uint32_t* pixels, int pitch, Filter wanted) {
   const int top = FrameRowTop(area, frameRow);
   const int end = FrameRowTop(area, frameRow + 1);
   if (top >= end) return;
-  const uint8_t* source = frame + frameRow * kFrameWidth;
-  uint32_t* first = pixels + top * pitch + area.x;
-  for (int i = 0; i < area.width; ++i) first[i] = colours[source[columnSource[i]]];
+  uint32_t* firstRow = pixels + top * pitch;
+  Run runs[kFrameWidth];
+  const int count =
+      PaintRuns(frame + frameRow * kFrameWidth, colours, area, firstRow, wanted, runs);
   for (int row = top + 1; row < end; ++row) {
-    memcpy(pixels + row * pitch + area.x, first, sizeof(uint32_t) * area.width);
+    for (int i = 0; i < count; ++i) {
+      memcpy(pixels + row * pitch + runs[i].left, firstRow + runs[i].left,
+             sizeof(uint32_t) * (runs[i].right - runs[i].left));
+    }
   }
+}
+
+}  // namespace
+
+void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
+                   const ScreenRect& area, uint32_t* pixels, int pitch) {
+  PaintRow(frame, frameRow, colours, area, pixels, pitch, [](uint8_t) { return true; });
+}
+
+void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes,
+                        const uint32_t* colours, const ScreenRect& area, uint32_t* pixels,
+                        int pitch) {
+  PaintRow(frame, frameRow, colours, area, pixels, pitch,
+           [&](uint8_t index) { return EntryChanged(changes, index); });
 }

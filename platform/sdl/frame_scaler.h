@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "notice/notice_platform.h"
+#include "platform/sdl/shared_palette.h"
 
 struct ScreenRect {
   int x, y, width, height;  // screen pixels
@@ -14,14 +15,20 @@ struct ScreenRect {
 ScreenRect FrameArea(int screenWidth, int screenHeight);
 
 // Screen rows from FrameRowTop(area, r) up to FrameRowTop(area, r + 1) show
-// frame row r (0..200; 200 gives the end of the area).
+// frame row r (0..200; 200 gives the end of the area): the rows j with
+// (j - area.y) * 200 / height == r.
 int FrameRowTop(const ScreenRect& area, int frameRow);
 
-// The frame column that screen column area.x + i shows, for i in 0..width-1.
-inline int FrameColumnAt(const ScreenRect& area, int i) { return i * kFrameWidth / area.width; }
+// The same for columns: frame column c (0..320) starts at FrameColumnLeft.
+int FrameColumnLeft(const ScreenRect& area, int frameColumn);
 
 // Paints frame row r into the screen rows that show it. colours maps a palette
-// index to a screen pixel; pixels is the screen, pitch pixels per row;
-// columnSource holds FrameColumnAt for every column of the area.
+// index to a screen pixel; pixels is the screen, pitch pixels per row.
 void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
-                   const ScreenRect& area, const int* columnSource, uint32_t* pixels, int pitch);
+                   const ScreenRect& area, uint32_t* pixels, int pitch);
+
+// The same, but only the pixels whose index is among the changes: the cheap
+// way to show a palette write.
+void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes,
+                        const uint32_t* colours, const ScreenRect& area, uint32_t* pixels,
+                        int pitch);

@@ -20,10 +20,7 @@ uint8_t frame[kFrameSize];
 PaletteChanges entriesInRow[kFrameHeight];  // which indices each frame row holds
 bool wholeScreenStale = true;
 
-// Geometry of the current window surface; rebuilt whenever it is redrawn whole.
-ScreenRect area;
-int columnSource[16384];
-int columnCount = 0;
+ScreenRect area;  // of the current window surface; measured on every whole redraw
 
 void NoteEntriesInRows() {
   memset(entriesInRow, 0, sizeof entriesInRow);
@@ -50,15 +47,6 @@ void MapColours(const SDL_PixelFormat* format, uint32_t* colours) {
   }
 }
 
-void MeasureArea(const SDL_Surface* surface) {
-  area = FrameArea(surface->w, surface->h);
-  if (area.width > static_cast<int>(sizeof columnSource / sizeof columnSource[0])) {
-    area.width = sizeof columnSource / sizeof columnSource[0];
-  }
-  columnCount = area.width;
-  for (int i = 0; i < columnCount; ++i) columnSource[i] = FrameColumnAt(area, i);
-}
-
 // Paints the rows in need into a 32-bit surface and lists the screen bands
 // they cover, adjacent rows merged. Returns the number of bands.
 int PaintRows(SDL_Surface* surface, bool whole, const PaletteChanges& changes,
@@ -74,7 +62,11 @@ int PaintRows(SDL_Surface* surface, bool whole, const PaletteChanges& changes,
       extending = false;
       continue;
     }
-    PaintFrameRow(frame, row, colours, area, columnSource, pixels, pitch);
+    if (whole) {
+      PaintFrameRow(frame, row, colours, area, pixels, pitch);
+    } else {
+      PaintChangedPixels(frame, row, changes, colours, area, pixels, pitch);
+    }
     const int top = FrameRowTop(area, row);
     const int end = FrameRowTop(area, row + 1);
     if (extending) {
@@ -117,7 +109,7 @@ void PresentScreenChanges() {
   static SDL_Rect bands[kFrameHeight];
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (whole) {
-    MeasureArea(surface);
+    area = FrameArea(surface->w, surface->h);
     PaintBorders(surface);
   }
   const int bandCount = PaintRows(surface, whole, changes, bands);

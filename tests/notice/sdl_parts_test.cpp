@@ -137,41 +137,89 @@ TEST(FrameArea, IsTheLargestCentred4By3) {
   }
 }
 
-// Paints every row of a frame whose pixel (x, y) holds index (x + 7 * y) % 256
-// onto a letterboxed screen and checks each screen pixel against the
-// nearest-neighbour source, and the bars for untouched canaries.
-TEST(PaintFrameRow, ScalesNearestNeighbourInsideTheArea) {
-  for (const AreaCase& c : kAreaCases) {
-    std::vector<uint8_t> frame(kFrameSize);
-    for (int i = 0; i < kFrameSize; ++i) frame[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = 0x1000u + i;
-    const uint32_t kCanary = 0xCAFEu;
-    std::vector<uint32_t> pixels(c.screenWidth * c.screenHeight, kCanary);
-    const ScreenRect area = FrameArea(c.screenWidth, c.screenHeight);
-    std::vector<int> columnSource(area.width);
-    for (int i = 0; i < area.width; ++i) columnSource[i] = FrameColumnAt(area, i);
-    EXPECT_EQ(FrameRowTop(area, 0), area.y);
-    EXPECT_EQ(FrameRowTop(area, kFrameHeight), area.y + area.height);
+// A frame whose pixel (x, y) holds index (x + 7 * y) % 256, painted onto
+// screens of each shape; every screen pixel is checked against its
+// nearest-neighbour source, the bars for untouched canaries.
+class PaintedScreen {
+ public:
+  static constexpr uint32_t kCanary = 0xCAFEu;
+
+  PaintedScreen(int width, int height)
+      : width_(width), height_(height), frame_(kFrameSize), pixels_(width * height, kCanary),
+        area_(FrameArea(width, height)) {
+    for (int i = 0; i < kFrameSize; ++i) frame_[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
+  }
+
+  void PaintAll(const uint32_t* colours) {
     for (int row = 0; row < kFrameHeight; ++row) {
-      PaintFrameRow(frame.data(), row, colours, area, columnSource.data(), pixels.data(),
-                    c.screenWidth);
+      PaintFrameRow(frame_.data(), row, colours, area_, pixels_.data(), width_);
     }
+  }
+
+  void PaintChanged(const PaletteChanges& changes, const uint32_t* colours) {
+    for (int row = 0; row < kFrameHeight; ++row) {
+      PaintChangedPixels(frame_.data(), row, changes, colours, area_, pixels_.data(), width_);
+    }
+  }
+
+  // Screen pixels that differ from the frame seen through these colours.
+  int WrongPixels(const uint32_t* colours) const {
     int wrong = 0;
-    for (int y = 0; y < c.screenHeight; ++y) {
-      for (int x = 0; x < c.screenWidth; ++x) {
-        const bool inside = x >= area.x && x < area.x + area.width && y >= area.y &&
-                            y < area.y + area.height;
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const bool inside = x >= area_.x && x < area_.x + area_.width && y >= area_.y &&
+                            y < area_.y + area_.height;
         uint32_t expected = kCanary;
         if (inside) {
-          const int frameX = (x - area.x) * 320 / area.width;
-          const int frameY = (y - area.y) * 200 / area.height;
-          expected = colours[frame[frameY * 320 + frameX]];
+          const int frameX = (x - area_.x) * 320 / area_.width;
+          const int frameY = (y - area_.y) * 200 / area_.height;
+          expected = colours[frame_[frameY * 320 + frameX]];
         }
-        if (pixels[y * c.screenWidth + x] != expected) ++wrong;
+        if (pixels_[y * width_ + x] != expected) ++wrong;
       }
     }
-    EXPECT_EQ(wrong, 0) << c.screenWidth << "x" << c.screenHeight;
+    return wrong;
+  }
+
+  const ScreenRect& area() const { return area_; }
+
+ private:
+  int width_, height_;
+  std::vector<uint8_t> frame_;
+  std::vector<uint32_t> pixels_;
+  ScreenRect area_;
+};
+
+TEST(PaintFrameRow, ScalesNearestNeighbourInsideTheArea) {
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = 0x1000u + i;
+  for (const AreaCase& c : kAreaCases) {
+    PaintedScreen screen(c.screenWidth, c.screenHeight);
+    const ScreenRect& area = screen.area();
+    EXPECT_EQ(FrameRowTop(area, 0), area.y);
+    EXPECT_EQ(FrameRowTop(area, kFrameHeight), area.y + area.height);
+    EXPECT_EQ(FrameColumnLeft(area, 0), area.x);
+    EXPECT_EQ(FrameColumnLeft(area, kFrameWidth), area.x + area.width);
+    screen.PaintAll(colours);
+    EXPECT_EQ(screen.WrongPixels(colours), 0) << c.screenWidth << "x" << c.screenHeight;
+  }
+}
+
+TEST(PaintChangedPixels, RepaintsOnlyTheChangedEntries) {
+  uint32_t before[256], after[256];
+  PaletteChanges changes{};
+  for (int i = 0; i < 256; ++i) before[i] = after[i] = 0x1000u + i;
+  for (int entry : {3, 16, 255}) {
+    after[entry] = 0x2000u + entry;
+    changes.words[entry / 32] |= 1u << (entry % 32);
+  }
+  uint32_t unchangedWrong[256];  // what must not reach the screen: others painted anew
+  for (int i = 0; i < 256; ++i) unchangedWrong[i] = EntryChanged(changes, i) ? after[i] : 0xBADu;
+  for (const AreaCase& c : kAreaCases) {
+    PaintedScreen screen(c.screenWidth, c.screenHeight);
+    screen.PaintAll(before);
+    screen.PaintChanged(changes, unchangedWrong);
+    EXPECT_EQ(screen.WrongPixels(after), 0) << c.screenWidth << "x" << c.screenHeight;
   }
 }
 
