@@ -1,61 +1,15 @@
 // The screen writer's bytes fed into a real terminal emulator (libvterm): the
 // emulator must then show exactly the wanted cells, colours, blink and cursor.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <string>
 
 #include "platform/posix/terminal/cp437.h"
 #include "platform/posix/terminal/screen_writer.h"
 #include "tests/terminal/screen_samples.h"
+#include "tests/terminal/virtual_terminal.h"
 
 namespace {
-
-class VirtualTerminal {
- public:
-  VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns), vterm_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~VirtualTerminal() { vterm_free(vterm_); }
-  VirtualTerminal(const VirtualTerminal&) = delete;
-  VirtualTerminal& operator=(const VirtualTerminal&) = delete;
-
-  void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
-
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell;
-  }
-
-  VTermPos Cursor() const {
-    VTermPos position;
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position;
-  }
-
-  // The text of one line, spaces for empty cells.
-  std::string Line(int row) const {
-    std::string text;
-    for (int column = 0; column < columns_; ++column) {
-      const uint32_t character = CellAt(row, column).chars[0];
-      text.push_back(character == 0 ? ' ' : static_cast<char>(character));
-    }
-    return text;
-  }
-
-  int rows() const { return rows_; }
-  int columns() const { return columns_; }
-
- private:
-  int rows_;
-  int columns_;
-  VTerm* vterm_;
-  VTermScreen* screen_;
-};
 
 int AnsiIndex(int cgaColour) { return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2); }
 

@@ -1,0 +1,349 @@
+#include "platform/posix/terminal/terminal.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/screen_writer.h"
+#include "setup/setup_platform.h"
+
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+constexpr int kEscapeTimeoutMilliseconds = 25;
+
+// --- Shared with the signal handlers: only flags, termios and the pipe ------
+
+volatile sig_atomic_t rawModeWanted = 0;  // between PlatformBreakCheckingOff and PlatformEnd
+volatile sig_atomic_t rawModeSet = 0;     // the terminal is in raw mode now; savedModes hold the user's
+volatile sig_atomic_t alternateScreenShown = 0;
+volatile sig_atomic_t redrawRequested = 0;  // after SIGWINCH and SIGCONT
+struct termios savedModes;
+struct termios rawModes;
+int wakePipe[2] = {-1, -1};  // a handler's byte wakes the key read
+
+constexpr int kRestoreSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Writes all of it unless the terminal fails. Async-signal-safe.
+void WriteAll(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(kOutput, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+template <size_t N>
+void WriteLiteral(const char (&text)[N]) {
+  WriteAll(text, N - 1);
+}
+
+// Leaves the alternate screen, shows the cursor, resets the colours and puts
+// back the user's terminal modes. Async-signal-safe.
+void RestoreTerminal() {
+  if (alternateScreenShown) {
+    WriteLiteral("\x1b[m\x1b[?1049l\x1b[?25h");
+    alternateScreenShown = 0;
+  } else {
+    WriteLiteral("\x1b[m\x1b[?25h");
+  }
+  if (rawModeSet) {
+    tcsetattr(kInput, TCSANOW, &savedModes);
+    rawModeSet = 0;
+  }
+}
+
+// Async-signal-safe.
+void SetRawMode() {
+  if (!rawModeSet && tcgetattr(kInput, &savedModes) != 0) return;
+  rawModes = savedModes;
+  // No signal keys (Ctrl-C is the key 3), no flow control (Ctrl-S and Ctrl-Q
+  // are keys), Enter as CR, no echo, bytes as they come, no output processing.
+  rawModes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
+  rawModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  rawModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  rawModes.c_cc[VMIN] = 1;
+  rawModes.c_cc[VTIME] = 0;
+  if (tcsetattr(kInput, TCSANOW, &rawModes) == 0) rawModeSet = 1;
+}
+
+// Async-signal-safe.
+void WakeKeyRead() {
+  if (wakePipe[1] >= 0) {
+    const char byte = 0;
+    const ssize_t ignored = write(wakePipe[1], &byte, 1);  // a full pipe already wakes it
+    (void)ignored;
+  }
+}
+
+void OnRestoreSignal(int signalNumber) {
+  RestoreTerminal();
+  // SA_RESETHAND put back the default action: die of the same signal.
+  raise(signalNumber);
+}
+
+void OnSuspend(int) {
+  const int savedErrno = errno;
+  RestoreTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  kill(getpid(), SIGTSTP);  // stops here until SIGCONT
+  if (rawModeWanted && !rawModeSet) {  // not stopped after all (an orphaned process group)
+    SetRawMode();
+    redrawRequested = 1;
+    WakeKeyRead();
+  }
+  struct sigaction action = {};
+  action.sa_handler = OnSuspend;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  if (rawModeWanted) SetRawMode();  // the shell may have changed the modes meanwhile
+  redrawRequested = 1;
+  WakeKeyRead();
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  const int savedErrno = errno;
+  redrawRequested = 1;
+  WakeKeyRead();
+  errno = savedErrno;
+}
+
+void InstallHandler(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+// --- The main flow's state ----------------------------------------------------
+
+constexpr int kKeyQueueSize = 256;  // more than one read's worth (64 bytes, at most 2 keys each)
+constexpr size_t kReadSize = 64;
+
+struct TerminalState {
+  bool started;
+  Screen shown;           // what the terminal shows, when shownKnown
+  bool shownKnown;
+  Screen wanted;          // the last model presented
+  bool wantedKnown;
+  bool enlargeRequestShown;
+  int requestColumns, requestRows;  // the size the request was written for
+  KeyDecoder decoder;
+  Keystroke keys[kKeyQueueSize];
+  int firstKey, keyCount;
+  bool inputEnded;
+  std::string output;
+};
+
+TerminalState terminal;
+
+void Start() {
+  if (terminal.started) return;
+  terminal.started = true;
+  terminal.output.reserve(32768);
+  if (pipe(wakePipe) == 0) {
+    for (int end : wakePipe) {
+      fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+      fcntl(end, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  for (int signalNumber : kRestoreSignals) InstallHandler(signalNumber, OnRestoreSignal, SA_RESETHAND);
+  InstallHandler(SIGTSTP, OnSuspend, 0);
+  InstallHandler(SIGCONT, OnContinue, 0);
+  InstallHandler(SIGWINCH, OnResize, 0);
+}
+
+void Flush() {
+  WriteAll(terminal.output.data(), terminal.output.size());
+  terminal.output.clear();
+}
+
+// Columns and rows of the terminal; 0 when it does not say.
+void TerminalSize(int* columns, int* rows) {
+  struct winsize size = {};
+  if (ioctl(kOutput, TIOCGWINSZ, &size) != 0) size = {};
+  *columns = size.ws_col;
+  *rows = size.ws_row;
+}
+
+bool TooSmall(int columns, int rows) {
+  return (columns != 0 && columns < kScreenColumns) || (rows != 0 && rows < kScreenRows);
+}
+
+void AppendEnlargeRequest(int columns, int rows) {
+  char request[96];
+  const int length = snprintf(request, sizeof request, "Please enlarge the terminal to at least %dx%d (now %dx%d).",
+                              kScreenColumns, kScreenRows, columns, rows);
+  const int shown = columns > 1 && length > columns - 1 ? columns - 1 : length;  // one line, no wrap
+  terminal.output.append("\x1b[m\x1b[H\x1b[2J");
+  terminal.output.append(request, static_cast<size_t>(shown));
+}
+
+void Present(const Screen& wanted) {
+  terminal.output.clear();
+  if (wanted.fullScreen && !alternateScreenShown) {
+    alternateScreenShown = 1;
+    terminal.output.append("\x1b[?1049h");
+    terminal.shownKnown = false;
+  }
+  int columns, rows;
+  TerminalSize(&columns, &rows);
+  if (wanted.fullScreen && TooSmall(columns, rows)) {
+    if (!terminal.enlargeRequestShown || terminal.requestColumns != columns || terminal.requestRows != rows) {
+      AppendEnlargeRequest(columns, rows);
+      terminal.enlargeRequestShown = true;
+      terminal.requestColumns = columns;
+      terminal.requestRows = rows;
+    }
+    terminal.shownKnown = false;
+    Flush();
+    return;
+  }
+  terminal.enlargeRequestShown = false;
+  if (terminal.shownKnown) {
+    WriteScreenUpdate(terminal.shown, wanted, &terminal.output);
+  } else {
+    WriteScreenRepaint(terminal.shown.cursorRow, wanted, &terminal.output);
+  }
+  Flush();
+  terminal.shown = wanted;
+  terminal.shownKnown = true;
+}
+
+void RedrawIfRequested() {
+  if (!redrawRequested) return;
+  redrawRequested = 0;
+  terminal.shownKnown = false;
+  if (terminal.wantedKnown) Present(terminal.wanted);
+}
+
+void QueueKeys(const DecodedKeys& decoded) {
+  for (int i = 0; i < decoded.count && terminal.keyCount < kKeyQueueSize; ++i) {
+    terminal.keys[(terminal.firstKey + terminal.keyCount++) % kKeyQueueSize] = decoded.keys[i];
+  }
+}
+
+bool TakeQueuedKey(Keystroke* key) {
+  if (terminal.keyCount == 0) return false;
+  *key = terminal.keys[terminal.firstKey];
+  terminal.firstKey = (terminal.firstKey + 1) % kKeyQueueSize;
+  --terminal.keyCount;
+  return true;
+}
+
+void EndInput() {
+  terminal.inputEnded = true;
+  QueueKeys(DecodeKeyTimeout(&terminal.decoder));  // a last Esc still counts
+}
+
+void ReadInput() {
+  uint8_t bytes[kReadSize];
+  const ssize_t count = read(kInput, bytes, sizeof bytes);
+  if (count > 0) {
+    for (ssize_t i = 0; i < count; ++i) QueueKeys(DecodeKeyByte(&terminal.decoder, bytes[i]));
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    EndInput();  // end of file, EIO after a hang-up, or no terminal at all
+  }
+}
+
+void DrainWakePipe() {
+  char bytes[16];
+  while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool RowIsBlank(const Screen& screen, int row) {
+  for (const Cell& cell : screen.cells[row]) {
+    if (cell.character != ' ' && cell.character != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TerminalIsAvailable() { return isatty(kInput) == 1 && isatty(kOutput) == 1; }
+
+void PlatformInitialScreen(Screen* screen) {
+  Start();
+  *screen = Screen{};
+  for (auto& row : screen->cells) {
+    for (Cell& cell : row) cell = {' ', 0x07};
+  }
+  terminal.shown = *screen;
+  terminal.shownKnown = true;
+}
+
+void PlatformPresent(const Screen& screen) {
+  Start();
+  terminal.wanted = screen;
+  terminal.wantedKnown = true;
+  if (redrawRequested) {  // this present is the redraw
+    redrawRequested = 0;
+    terminal.shownKnown = false;
+  }
+  Present(screen);
+}
+
+void PlatformBeep() { WriteLiteral("\a"); }
+
+void PlatformBreakCheckingOff() {
+  Start();
+  rawModeWanted = 1;
+  SetRawMode();
+}
+
+bool PlatformReadKeystroke(Keystroke* key) {
+  for (;;) {
+    if (TakeQueuedKey(key)) return true;
+    if (terminal.inputEnded) return false;
+    RedrawIfRequested();
+    struct pollfd waits[2] = {{kInput, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    const int timeout = KeyDecoderIsWaiting(terminal.decoder) ? kEscapeTimeoutMilliseconds : -1;
+    const int ready = poll(waits, wakePipe[0] >= 0 ? 2 : 1, timeout);
+    if (ready < 0) {
+      if (errno != EINTR) EndInput();
+      continue;
+    }
+    if (ready == 0) {
+      QueueKeys(DecodeKeyTimeout(&terminal.decoder));
+      continue;
+    }
+    if (waits[1].revents & POLLIN) DrainWakePipe();
+    if (waits[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ReadInput();
+  }
+}
+
+void PlatformEnd() {
+  Start();
+  rawModeWanted = 0;
+  if (!alternateScreenShown && terminal.shownKnown) {
+    // The shell goes on below the lines written, on a line of its own.
+    const Screen& shown = terminal.shown;
+    if (shown.cursorColumn != 0 || !RowIsBlank(shown, shown.cursorRow)) WriteLiteral("\r\n");
+  }
+  RestoreTerminal();
+}
