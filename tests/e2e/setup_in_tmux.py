@@ -57,7 +57,7 @@ class TmuxSession:
     def wait_for(self, text, timeout=10.0):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if text in self.screen():
+            if text.rstrip() in self.screen():
                 return
             time.sleep(0.02)
         raise AssertionError(f"{text!r} never appeared; screen:\n{self.screen()}")
