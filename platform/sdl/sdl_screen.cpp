@@ -103,7 +103,7 @@ void PresentScreenChanges() {
   if (window == nullptr) return;
   const PaletteChanges changes = TakeSharedPaletteChanges();
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;  // 32-bit displays only
   const bool whole = wholeScreenStale;
   wholeScreenStale = false;
   static SDL_Rect bands[kFrameHeight];
@@ -142,7 +142,6 @@ void SetTextMode() {
     SDL_DestroyWindow(window);
     window = nullptr;
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
 }
 
