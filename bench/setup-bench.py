@@ -2,15 +2,14 @@
 """Drives the built setup through a pty with a fixed key script and prints
 what it costs: bytes written for the first menu, bytes per keystroke for the
 cycle commands, a directory edit and a number edit, the latency of a lone
-Escape, and the start-up time to the first menu (wall clock, and CPU time of
-a whole run that leaves at once).
+Escape, and the start-up time to the first menu (wall clock
+and CPU time: to the first menu, and of a whole run that leaves at once).
 
 Usage: bench/setup-bench.py [PATH_TO_SETUP]   (default build/default/bin/setup)
 """
 import fcntl
 import os
 import pty
-import resource
 import select
 import shutil
 import struct
@@ -24,14 +23,24 @@ SETUP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT,
 QUIET = 0.15  # seconds of silence that end one answer
 
 
-def spawn(directory):
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(directory)
-        os.environ["TERM"] = "xterm-256color"
-        os.execv(SETUP, [SETUP])
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    return pid, fd
+def spawn(directory, program=None):
+    """Starts the program on a new pty of 80x25 as its controlling terminal.
+    posix_spawn (vfork) keeps the copy of this Python process out of the
+    child's CPU time."""
+    master, slave = os.openpty()
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    slave_name = os.ttyname(slave)
+    os.close(slave)
+    env = dict(os.environ, TERM="xterm-256color")
+    actions = [(os.POSIX_SPAWN_OPEN, fd, slave_name, os.O_RDWR, 0) for fd in (0, 1, 2)]
+    program = program or SETUP
+    old = os.getcwd()
+    os.chdir(directory)
+    try:
+        pid = os.posix_spawn(program, [program], env, file_actions=actions, setsid=True)
+    finally:
+        os.chdir(old)
+    return pid, master
 
 
 def read_until(fd, marker=None, quiet=QUIET, timeout=5.0):
@@ -62,9 +71,17 @@ def keystroke(fd, keys, marker=None):
     return len(read_until(fd, marker)[0])
 
 
-def cpu_of_a_run_that_leaves_at_once(directory):
-    pid, fd = spawn(directory)
-    os.write(fd, b"\x1bn")
+def cpu_so_far_ms(pid):
+    """CPU time the process has used, from the scheduler's nanosecond count."""
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0]) / 1e6
+
+
+def cpu_of_a_run_that_leaves_at_once(directory, program=None):
+    pid, fd = spawn(directory, program)
+    os.write(fd, b"\x1b")  # a lone Escape: Escape and "n" in one read would be Alt+N
+    time.sleep(0.1)
+    os.write(fd, b"n")
     while True:
         try:
             if not os.read(fd, 65536):
@@ -81,8 +98,9 @@ def main():
     try:
         started = time.monotonic()
         pid, fd = spawn(directory)
-        first, seen = read_until(fd, b"Your selection: ")
+        first, seen = read_until(fd, b"Your selection:")
         startup_ms = (seen - started) * 1000.0 if seen else float("nan")
+        startup_cpu_ms = cpu_so_far_ms(pid)
 
         figures = [("first menu", len(first), "bytes")]
         for key in (b"1", b"9", b"c"):
@@ -102,12 +120,14 @@ def main():
         os.close(fd)
 
         cpu_ms = min(cpu_of_a_run_that_leaves_at_once(directory) for _ in range(5))
+        baseline_ms = min(cpu_of_a_run_that_leaves_at_once(directory, "/bin/true") for _ in range(5))
 
         for name, value, unit in figures:
             print(f"{name:34s} {value:8d} {unit}")
         print(f"{'lone Escape to save question':34s} {esc_ms:8.1f} ms")
-        print(f"{'start-up to first menu':34s} {startup_ms:8.1f} ms wall")
+        print(f"{'start-up to first menu':34s} {startup_ms:8.1f} ms wall, {startup_cpu_ms:.2f} ms CPU")
         print(f"{'whole run leaving at once':34s} {cpu_ms:8.2f} ms CPU (best of 5)")
+        print(f"{'  the same start of /bin/true':34s} {baseline_ms:8.2f} ms CPU (best of 5)")
     finally:
         shutil.rmtree(directory, ignore_errors=True)
 
