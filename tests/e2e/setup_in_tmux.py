@@ -31,8 +31,9 @@ class TmuxSession:
     def __init__(self, directory, width=80, height=25):
         self.directory = directory
         self.socket = os.path.join(directory, ".tmux-socket")
-        script = (f"stty -g > .stty-before; {SETUP}; echo $? > .exit-code; "
-                  "stty -g > .stty-after; exec sleep 600")
+        # The exit code is written last: once it is there, so is everything else.
+        script = (f"stty -g > .stty-before; {SETUP}; code=$?; stty -g > .stty-after; "
+                  "echo $code > .exit-code.new; mv .exit-code.new .exit-code; exec sleep 600")
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
                   "-c", directory, script)
         self.tmux("set-option", "-g", "status", "off")
@@ -234,6 +235,31 @@ class SetupInTmux(unittest.TestCase):
         session.keys("Enter")
         session.wait_for("3) PMP File Directory: D:\\DMP")
         self.leave("n")
+
+    def test_pasted_long_line_is_clipped_to_the_field(self):
+        session = self.start_at_menu()
+        session.type("2")
+        session.wait_for("Enter your DMP directory: ")
+        session.type("q" * 200 + "\r")
+        session.wait_for("2) DMP Directory: " + "Q" * 25)
+        self.leave("y")
+        self.assertEqual(self.config()[53:79], b"\x19" + b"Q" * 25)
+
+    def test_control_bytes_in_a_hand_made_file_show_as_glyphs(self):
+        damaged = bytearray(DEFAULT_FILE)
+        damaged[53:61] = b"\xff\x1b[2J\x07\r\n"  # length above 25, then ESC [ 2 J BEL CR LF
+        self.write_config(bytes(damaged))
+        session = self.start_at_menu()
+        rows = session.rows()
+        # ESC shows as its glyph and clears nothing; BEL beeps, CR and LF move
+        # the console's cursor as they do on the PC, so the later rows move
+        # down by one.
+        self.assertEqual(rows[0].strip(), "TuneYard Config v2.1")
+        self.assertEqual(rows[8].rstrip(), "2) DMP Directory: ←[2J")
+        self.assertEqual(rows[10].rstrip(), "3) PMP File Directory: C:\\PMP")
+        self.assertEqual(rows[22].rstrip(), "Your selection:")
+        self.leave("n")
+        self.assertEqual(self.config(), bytes(damaged))
 
     def test_small_terminal_asks_to_be_enlarged(self):
         session = self.start(width=60, height=20)
