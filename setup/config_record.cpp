@@ -17,13 +17,12 @@ void WriteWordField(ConfigRecord* record, size_t offset, uint16_t value) {
   record->bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-uint8_t CountedStringLength(const ConfigRecord& record, size_t offset) {
+CountedString ReadCountedString(const ConfigRecord& record, size_t offset) {
+  CountedString text;
   const uint8_t length = record.bytes[offset];
-  return length > kDirectoryCapacity ? kDirectoryCapacity : length;
-}
-
-const uint8_t* CountedStringChars(const ConfigRecord& record, size_t offset) {
-  return &record.bytes[offset + 1];
+  text.length = length > kDirectoryCapacity ? kDirectoryCapacity : length;
+  CopyBytes(text.chars, &record.bytes[offset + 1], kDirectoryCapacity);
+  return text;
 }
 
 void WriteCountedString(ConfigRecord* record, size_t offset, const uint8_t* chars, uint8_t length) {

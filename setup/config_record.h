@@ -56,12 +56,19 @@ void WriteByteField(ConfigRecord* record, size_t offset, uint8_t value);
 uint16_t ReadWordField(const ConfigRecord& record, size_t offset);
 void WriteWordField(ConfigRecord* record, size_t offset, uint16_t value);
 
-// CountedString of capacity 25 at offset: a length byte, then 25 character
-// bytes of which the first `length` are the text. A length byte above the
-// capacity (a damaged file) reads as the whole 25 characters, so nothing
-// beyond the field is ever taken as text.
-uint8_t CountedStringLength(const ConfigRecord& record, size_t offset);
-const uint8_t* CountedStringChars(const ConfigRecord& record, size_t offset);
+// CountedString: a text field of capacity 25 in 26 bytes: a length byte,
+// then 25 character bytes of which the first `length` are the text. The bytes
+// after the text carry no meaning but are kept as they were.
+struct CountedString {
+  uint8_t length;
+  uint8_t chars[kDirectoryCapacity];
+};
+
+// The text field at offset. A length byte above the capacity (a damaged
+// file) reads as the whole 25 characters, so nothing beyond the field is ever
+// taken as text.
+CountedString ReadCountedString(const ConfigRecord& record, size_t offset);
+
 // Stores a text of at most 25 characters (longer ones are cut); the character
 // bytes after the text keep what they held.
 void WriteCountedString(ConfigRecord* record, size_t offset, const uint8_t* chars, uint8_t length);

@@ -74,9 +74,11 @@ void WriteValue(TextConsole* console, const ConfigRecord& record, const MenuItem
     case ValueKind::kSurround:
       WriteText(console, SurroundName(ReadByteField(record, item.offset)));
       return;
-    case ValueKind::kDirectory:
-      WriteChars(console, CountedStringChars(record, item.offset), CountedStringLength(record, item.offset));
+    case ValueKind::kDirectory: {
+      const CountedString directory = ReadCountedString(record, item.offset);
+      WriteChars(console, directory.chars, directory.length);
       return;
+    }
     case ValueKind::kWord:
       WriteUnsigned(console, ReadWordField(record, item.offset));
       return;

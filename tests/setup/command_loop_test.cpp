@@ -52,9 +52,7 @@ TEST_F(CommandLoopTest, EditsEveryFieldThroughItsCommand) {
     EXPECT_EQ(Run(c.keys), kExitInputClosed);
     size_t width = static_cast<size_t>(c.width);
     if (c.width == 0) {
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(CountedStringChars(record, c.offset)),
-                            CountedStringLength(record, c.offset)),
-                c.text);
+      EXPECT_EQ(DirectoryText(record, c.offset), c.text);
       width = 26;
     } else if (c.width == 1) {
       EXPECT_EQ(ReadByteField(record, c.offset), c.value);
@@ -82,10 +80,7 @@ TEST_F(CommandLoopTest, DirectoryEntryNormalisesWhatWasTyped) {
   for (const Case& c : cases) {
     SetUp();
     Run("2" + c.typed + "\r");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(CountedStringChars(record, kDmpDirectoryOffset)),
-                          CountedStringLength(record, kDmpDirectoryOffset)),
-              c.stored)
-        << c.typed;
+    EXPECT_EQ(DirectoryText(record, kDmpDirectoryOffset), c.stored) << c.typed;
   }
 }
 
@@ -163,7 +158,7 @@ TEST_F(CommandLoopTest, ScanCodesOfKeysWithoutACharacterActAsCommands) {
   EXPECT_EQ(ReadByteField(record, kIrqNumberOffset), 9);
   fake::PressExtendedKey(50);  // Alt+M opens the DMP prompt
   Run("x:\r");
-  EXPECT_EQ(CountedStringLength(record, kDmpDirectoryOffset), 2);
+  EXPECT_EQ(DirectoryText(record, kDmpDirectoryOffset), "X:");
 }
 
 TEST_F(CommandLoopTest, EchoesTheKeyAndPromptsTwoLinesBelow) {

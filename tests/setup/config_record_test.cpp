@@ -73,14 +73,14 @@ TEST(ConfigRecord, CountedStringKeepsTheBytesAfterItsText) {
   const uint8_t text[] = {'D', ':', '\\'};
   WriteCountedString(&record, kDmpDirectoryOffset, text, 3);
   EXPECT_EQ(record.bytes[kDmpDirectoryOffset], 3);
-  EXPECT_EQ(CountedStringLength(record, kDmpDirectoryOffset), 3);
+  EXPECT_EQ(DirectoryText(record, kDmpDirectoryOffset), "D:\\");
   ExpectUnchangedOutside(before, record, kDmpDirectoryOffset, 4);
 }
 
 TEST(ConfigRecord, LengthByteAboveCapacityReadsOnlyTheFieldsOwnCharacters) {
   ConfigRecord record = DefaultRecord();
   record.bytes[kDmpDirectoryOffset] = 200;
-  EXPECT_EQ(CountedStringLength(record, kDmpDirectoryOffset), 25);
+  EXPECT_EQ(ReadCountedString(record, kDmpDirectoryOffset).length, 25);
 }
 
 TEST(FormatIsCurrent, ComparesBothMarksAsWholeWords) {

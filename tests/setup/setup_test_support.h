@@ -54,6 +54,12 @@ inline Text TextOf(const std::string& s) {
   return text;
 }
 
+// The text of a directory field of the record.
+inline std::string DirectoryText(const ConfigRecord& record, size_t offset) {
+  const CountedString field = ReadCountedString(record, offset);
+  return std::string(reinterpret_cast<const char*>(field.chars), field.length);
+}
+
 inline std::string StringOf(const Text& text) {
   return std::string(reinterpret_cast<const char*>(text.chars), text.length);
 }
