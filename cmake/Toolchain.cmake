@@ -42,3 +42,5 @@ function(tuneyard_dos_check target)
                              SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/platform/dos/include)
   target_compile_definitions(${target} PRIVATE TUNEYARD_FREESTANDING=1)
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/DosProgram.cmake)
