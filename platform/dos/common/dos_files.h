@@ -1,0 +1,103 @@
+// DOS file services, int 21h, on names in the current directory. Every call
+// reports failure (carry set) as a false or negative result and nothing more.
+#pragma once
+
+#include <stdint.h>
+
+using DosHandle = int16_t;
+
+// File attribute bits as int 21h AH=43h and AH=4Eh use them.
+constexpr uint16_t kDosReadOnly = 0x01;
+constexpr uint16_t kDosHidden = 0x02;
+constexpr uint16_t kDosSystem = 0x04;
+constexpr uint16_t kDosDirectory = 0x10;
+
+// int 21h AH=1Ah SET DISK TRANSFER AREA: where find first writes its 43-byte
+// result.
+inline void DosSetTransferArea(void* area) {
+  uint16_t function = 0x1A00;
+  asm volatile("int $0x21" : "+a"(function) : "d"(area) : "memory", "cc");
+}
+
+// int 21h AH=4Eh FIND FIRST MATCHING FILE with attributes CX; attribute 0
+// finds ordinary files only (read-only and archive ones too). The result goes
+// to the disk transfer area.
+inline bool DosFindFirst(const char* name, uint16_t attributes) {
+  uint16_t result = 0x4E00;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "c"(attributes), "d"(name) : "memory");
+  return !failed;
+}
+
+// int 21h AH=43h AL=00h GET FILE ATTRIBUTES into CX.
+inline bool DosGetAttributes(const char* name, uint16_t* attributes) {
+  uint16_t result = 0x4300;
+  uint16_t found;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=c"(found), "=@ccc"(failed) : "d"(name) : "memory");
+  *attributes = found;
+  return !failed;
+}
+
+// int 21h AH=3Dh OPEN EXISTING FILE; access in AL (2 read/write). A handle,
+// or -1.
+inline DosHandle DosOpen(const char* name, uint8_t access) {
+  uint16_t result = static_cast<uint16_t>(0x3D00 | access);
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "d"(name) : "memory");
+  return failed ? DosHandle{-1} : static_cast<DosHandle>(result);
+}
+
+// int 21h AH=3Ch CREATE OR TRUNCATE FILE with attributes CX. A handle, or -1.
+inline DosHandle DosCreate(const char* name, uint16_t attributes) {
+  uint16_t result = 0x3C00;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "c"(attributes), "d"(name) : "memory");
+  return failed ? DosHandle{-1} : static_cast<DosHandle>(result);
+}
+
+// int 21h AH=3Fh READ FROM FILE. The count read (0 at the end), or -1.
+inline int32_t DosRead(DosHandle handle, void* buffer, uint16_t size) {
+  uint16_t result = 0x3F00;
+  bool failed;
+  asm volatile("int $0x21"
+               : "+a"(result), "=@ccc"(failed)
+               : "b"(handle), "c"(size), "d"(buffer)
+               : "memory");
+  return failed ? -1 : int32_t{result};
+}
+
+// int 21h AH=40h WRITE TO FILE. The count written (less on a full disk), or -1.
+inline int32_t DosWrite(DosHandle handle, const void* data, uint16_t size) {
+  uint16_t result = 0x4000;
+  bool failed;
+  asm volatile("int $0x21"
+               : "+a"(result), "=@ccc"(failed)
+               : "b"(handle), "c"(size), "d"(data)
+               : "memory");
+  return failed ? -1 : int32_t{result};
+}
+
+// int 21h AH=3Eh CLOSE FILE.
+inline bool DosClose(DosHandle handle) {
+  uint16_t result = 0x3E00;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle) : "memory");
+  return !failed;
+}
+
+// int 21h AH=41h DELETE FILE.
+inline bool DosDelete(const char* name) {
+  uint16_t result = 0x4100;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "d"(name) : "memory");
+  return !failed;
+}
+
+// int 21h AH=56h RENAME FILE from DS:DX to ES:DI (ES = DS here).
+inline bool DosRename(const char* from, const char* to) {
+  uint16_t result = 0x5600;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "d"(from), "D"(to) : "memory");
+  return !failed;
+}
