@@ -101,3 +101,11 @@ inline bool DosRename(const char* from, const char* to) {
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "d"(from), "D"(to) : "memory");
   return !failed;
 }
+
+// int 21h AH=42h AL=02h SET CURRENT FILE POSITION to the end of the file.
+inline bool DosSeekToEnd(DosHandle handle) {
+  uint16_t result = 0x4202;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle), "c"(0), "d"(0) : "memory");
+  return !failed;
+}
