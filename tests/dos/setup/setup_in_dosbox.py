@@ -10,6 +10,7 @@ import subprocess
 import sys
 import unittest
 
+sys.dont_write_bytecode = True  # nothing of the run in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from dosbox_run import (CTRL_BREAK, CTRL_C, ENTER, ESCAPE, DosFolder, extended, line,  # noqa: E402
                         typed)
