@@ -135,9 +135,12 @@ class DosFolder:
         # stops a hung run, it measures nothing.
         try:
             subprocess.run(argv, cwd=self.path, env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30, check=False)
+                           stderr=subprocess.DEVNULL, timeout=90, check=False)
         except subprocess.TimeoutExpired:
-            raise AssertionError(f"DOSBox never reached the end of its autoexec: {command} hung") from None
+            run = self.collect()
+            last = run.screens[-1] if run.screens else "no screen recorded"
+            raise AssertionError(f"DOSBox never reached the end of its autoexec: {command} hung "
+                                 f"after {len(run.screens)} screens; files {self.names()}\n{last}") from None
         return self.collect()
 
     def collect(self):

@@ -2,7 +2,9 @@
 # KEYSTROKE (AH=01h/11h) are served by ServeKeyboard from the key script;
 # every other function goes on to the previous handler. The caller keeps
 # every register but AX, and for the checks the Z flag says whether a key
-# waits (set: none).
+# waits (set: none). A call made while one is being served (DOS or the BIOS
+# reading the keyboard during the harness's own file writes) goes on to the
+# previous handler too, since the hook has one stack only.
         .code16
         .text
 
@@ -16,11 +18,14 @@ KeyboardHook:
         je      1f
         cmpb    $0x11, %ah
         je      1f
-        ljmp    *%cs:PreviousKeyboardVector
+0:      ljmp    *%cs:PreviousKeyboardVector
 
         # Frame on the caller's stack, from SP up: 32 bytes of pushal (EAX
         # at 28), ES at 32, DS at 34, then IP, CS and FLAGS (at 40).
-1:      pushw   %ds
+1:      cmpb    $0, %cs:serving
+        jne     0b
+        movb    $1, %cs:serving
+        pushw   %ds
         pushw   %es
         pushal
         movw    %ss, %cs:callerStackSegment
@@ -46,7 +51,8 @@ KeyboardHook:
         orw     $0x0040, 40(%bp)
         jmp     3f
 2:      andw    $0xFFBF, 40(%bp)
-3:      popal
+3:      movb    $0, %cs:serving
+        popal
         popw    %es
         popw    %ds
         iretw
@@ -54,6 +60,8 @@ KeyboardHook:
         .globl  PreviousKeyboardVector
 PreviousKeyboardVector:
         .word   0, 0
+serving:
+        .byte   0
 callerStackSegment:
         .word   0
 callerStackPointer:
