@@ -89,9 +89,12 @@ class Snapshot:
 
 
 class Run:
-    exit_code = None
-    report = {}
-    screens = []
+    """What one run left: errorlevel, the harness's report, the screens."""
+
+    def __init__(self):
+        self.exit_code = None
+        self.report = {}
+        self.screens = []
 
 
 class DosFolder:

@@ -12,8 +12,7 @@ import unittest
 
 sys.dont_write_bytecode = True  # nothing of the run in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from dosbox_run import (CTRL_BREAK, CTRL_C, ENTER, ESCAPE, DosFolder, extended, line,  # noqa: E402
-                        typed)
+from dosbox_run import CTRL_BREAK, CTRL_C, ESCAPE, DosFolder, extended, line, typed  # noqa: E402
 
 SETUP_COM = HARNESS_COM = DEFAULT_CONFIG_BYTES = None
 CONFIG = "TUNEYARD.CFG"
@@ -58,7 +57,7 @@ class SetupCase(unittest.TestCase):
         return run
 
     def assert_cells(self, screen, row, column, text, attribute):
-        """row and column 1-based, as the menu is described."""
+        """row and column counted from 1, as the menu numbers its rows."""
         shown = screen.text(row - 1)[column - 1:column - 1 + len(text)]
         self.assertEqual(shown, text, f"row {row}\n{screen}")
         self.assertEqual(screen.attributes(row - 1, column - 1, len(text)), [attribute] * len(text),
@@ -147,25 +146,10 @@ class LeaveWithoutSaving(SetupCase):
         self.assertEqual(self.folder.read(CONFIG), start)
 
 
-class WrongMarks(SetupCase):
-    def files(self):
-        good = hand_made_record()
-        return {
-            "155 bytes with marks 2.1": good[:155],
-            "empty": b"",
-            "marks 2.0": good[:151] + b"\x02\x00\x00\x00" + good[155:],
-            "major 258": good[:151] + b"\x02\x01\x01\x00" + good[155:],
-        }
-
-    def test_two_lines_below_the_old_screen_and_errorlevel_1_file_untouched(self):
-        for name, content in self.files().items():
-            with self.subTest(name):
-                self.folder.write(CONFIG, content)
-                run = self.run_setup([])
-                self.assert_refused(run)
-                self.assertEqual(self.folder.read(CONFIG), content)
-
+class RefusedFileCase(SetupCase):
     def assert_refused(self, run):
+        """Errorlevel 1 before any key, the two lines in light grey below
+        what the screen showed at the start."""
         self.assertEqual(run.exit_code, 1)
         self.assertEqual(run.report["keys-served"], "0")
         screen = run.screens[-1]
@@ -178,9 +162,26 @@ class WrongMarks(SetupCase):
         self.assertLess(started, row)
 
 
-class ReadOnlyFile(WrongMarks):
+class WrongMarks(RefusedFileCase):
+    def test_two_lines_below_the_old_screen_and_errorlevel_1_file_untouched(self):
+        good = hand_made_record()
+        files = {
+            "155 bytes with marks 2.1": good[:155],
+            "empty": b"",
+            "marks 2.0": good[:151] + b"\x02\x00\x00\x00" + good[155:],
+            "major 258": good[:151] + b"\x02\x01\x01\x00" + good[155:],
+        }
+        for name, content in files.items():
+            with self.subTest(name):
+                self.folder.write(CONFIG, content)
+                run = self.run_setup([])
+                self.assert_refused(run)
+                self.assertEqual(self.folder.read(CONFIG), content)
+
+
+class ReadOnlyFile(RefusedFileCase):
     """DOSBox shows a file that its user may not write as read-only, and its
-    ATTRIB cannot set the mark; as root the file is dropped to a plain user."""
+    ATTRIB cannot set the mark; as root the run drops to a plain user."""
     NOBODY = 65534
 
     def test_a_read_only_file_fails_the_load(self):
@@ -190,8 +191,6 @@ class ReadOnlyFile(WrongMarks):
         run = self.run_setup([], as_user=self.NOBODY if os.geteuid() == 0 else None)
         self.assert_refused(run)
         self.assertEqual(self.folder.read(CONFIG), content)
-
-    test_two_lines_below_the_old_screen_and_errorlevel_1_file_untouched = None
 
 
 class DirectoryOfThatName(SetupCase):
