@@ -72,7 +72,9 @@ def wait_for(condition, what, seconds=10.0):
 
 
 class Session:
-    """Xvfb, openbox and DOSBox, all ended with the session."""
+    """Xvfb and DOSBox, both ended with the session. No window manager: SDL 1.2
+    waits for its window to be mapped, and a window manager still starting
+    up can leave that wait without an end."""
 
     def __init__(self, programs, checker, before_notice):
         self.folder = tempfile.mkdtemp(prefix="notice-dosbox-")
@@ -101,16 +103,23 @@ class Session:
         if not number:
             raise Failure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
-        self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL))
-        wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                        capture_output=True, text=True).stdout.find("window id") >= 0,
-                 "openbox start")
-        self.dosbox = subprocess.Popen(["dosbox", "-conf", self.conf], env=self.env, cwd=self.folder,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                       stdin=subprocess.DEVNULL)
+        self.dosbox_log = os.path.join(self.folder, "dosbox.log")
+        with open(self.dosbox_log, "w") as log:
+            self.dosbox = subprocess.Popen(["dosbox", "-conf", self.conf], env=self.env,
+                                           cwd=self.folder, stdout=log, stderr=subprocess.STDOUT,
+                                           stdin=subprocess.DEVNULL)
         self.processes.append(self.dosbox)
         wait_for(self.window, "the DOSBox window")
+
+    def describe_dosbox(self):
+        """What DOSBox said, and whether it still runs: for a failure's report."""
+        state = "running" if self.dosbox.poll() is None else f"ended with {self.dosbox.returncode}"
+        with open(self.dosbox_log) as log:
+            said = log.read().strip().splitlines()[-5:]
+        windows = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env, capture_output=True,
+                                 text=True).stdout.splitlines()
+        named = [line.strip() for line in windows if '"' in line]
+        return f"DOSBox {state}; its last lines: {said}; windows: {named}"
 
     def end(self):
         for process in reversed(self.processes):
@@ -133,7 +142,6 @@ class Session:
     def type_key(self, key):
         """Focuses the window and presses the key through XTEST, as a keyboard would."""
         window = wait_for(self.window, "the DOSBox window")
-        self.xdotool("windowactivate", "--sync", window)
         self.xdotool("windowfocus", "--sync", window)
         if self.xdotool("key", "--delay", "60", key).returncode != 0:
             raise Failure(f"xdotool could not type {key}")
@@ -250,6 +258,8 @@ def main():
         run(session, scenario, key)
     except Failure as failure:
         print("FAIL:", failure, file=sys.stderr)
+        if hasattr(session, "dosbox"):
+            print(session.describe_dosbox(), file=sys.stderr)
         return 1
     finally:
         session.end()
