@@ -1,6 +1,6 @@
 """NOTICE.EXE in DOSBox in a window of its own on a private X display.
 
-Usage: notice_in_dosbox.py NOTICE.EXE KEYSTUFF.COM KEYLEFT.COM VECTORS.COM
+Usage: notice_in_dosbox.py NOTICE.EXE KEYSTUFF.COM KEYLEFT.COM VECTORS.COM MODE40.COM
                            NOTICE_SCREEN_CHECK SCENARIO [KEY]
 
 DOSBox mounts a fresh folder as C: and runs a batch file that records, in
@@ -241,17 +241,24 @@ def run(session, scenario, key):
         # at once and leaves "b" (scan code 30h, character 62h) queued.
         expect_result(session, "notice-exit 0", "3062")
         expect_cleared_text(session)
+    elif scenario == "from40":
+        # Started from 40-column text, it still ends in 80x25: the PAUSE line
+        # after it takes under half the first row.
+        session.wait_for_screen("picture")
+        session.type_key("a")
+        expect_result(session, "notice-exit 0", "none")
+        expect_cleared_text(session)
     else:
         raise Failure(f"unknown scenario {scenario}")
     session.finish()
 
 
 def main():
-    notice, keystuff, keyleft, vectors, checker, scenario = sys.argv[1:7]
-    key = sys.argv[7] if len(sys.argv) > 7 else None
+    notice, keystuff, keyleft, vectors, mode40, checker, scenario = sys.argv[1:8]
+    key = sys.argv[8] if len(sys.argv) > 8 else None
     programs = [(notice, "NOTICE.EXE"), (keystuff, "KEYSTUFF.COM"), (keyleft, "KEYLEFT.COM"),
-                (vectors, "VECTORS.COM")]
-    before_notice = "KEYSTUFF.COM" if scenario == "typeahead" else "rem"
+                (vectors, "VECTORS.COM"), (mode40, "MODE40.COM")]
+    before_notice = {"typeahead": "KEYSTUFF.COM", "from40": "MODE40.COM"}.get(scenario, "rem")
     session = Session(programs, checker, before_notice)
     try:
         session.start()

@@ -5,8 +5,11 @@
 //                                     entries 16 and 3 each one grey of the
 //                                     pulse; prints "picture tick N 16=L 3=L"
 //                                     (N: 1..462, the tick of the cycle)
-//   notice_screen_check text FILE     the text screen, cleared: black, with
-//                                     light grey text on the first row at most
+//   notice_screen_check text FILE     the 80x25 text screen, cleared: black,
+//                                     with light grey text at most in the left
+//                                     half of the first row (the batch file's
+//                                     PAUSE line: 40 columns of 80, or the
+//                                     whole row of 40-column text)
 //
 // Exit code 0 when the screen is as expected, 1 when not (with the reason on
 // stderr), 2 on misuse or an unreadable file.
@@ -132,10 +135,12 @@ int CheckPicture(const Screenshot& shot) {
 int CheckText(const Screenshot& shot) {
   const Rgb black{0, 0, 0}, light_grey{170, 170, 170};
   const int first_row_end = shot.height / kTextRows;
+  const int half_row = shot.width / 2;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       const Rgb seen = shot.At(x, y);
-      const bool allowed = seen == black || (y < first_row_end && seen == light_grey);
+      const bool allowed =
+          seen == black || (y < first_row_end && x < half_row && seen == light_grey);
       if (!allowed) {
         fprintf(stderr, "screen pixel (%d,%d) is %d,%d,%d: not a cleared text screen\n", x, y,
                 seen.red, seen.green, seen.blue);
