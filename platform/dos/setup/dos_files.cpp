@@ -86,6 +86,9 @@ bool PlatformFinishReplace(FileHandle file, bool keep) {
     DosDelete(replacement.target);  // fails when there was no old file
     if (DosRename(replacement.temporary, replacement.target)) return true;
   }
-  DosDelete(replacement.temporary);
+  // The new content goes only while the old file is still there: should the
+  // rename fail after the delete, NAME.$$$ is all that is left of the record.
+  uint16_t attributes;
+  if (!keep || !closed || DosGetAttributes(replacement.target, &attributes)) DosDelete(replacement.temporary);
   return false;
 }
