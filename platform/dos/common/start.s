@@ -1,6 +1,8 @@
-# Entry of a .COM program. DOS loads the image at CS:0100h with CS=DS=ES=SS
-# and the program segment prefix at CS:0000h. The compiled code is 32-bit code
-# run in real mode (g++ -m16): it addresses the stack through ESP, so the upper
+# Entry of every DOS program of the project, .COM and .EXE alike. DOS enters
+# a .COM at CS:0100h with CS=DS=ES=SS; an .EXE whose linker script puts the
+# entry at offset 0 of its near segment, with DS=ES at the program segment
+# prefix. The compiled code is 32-bit code run in real mode (g++ -m16) over
+# one near segment: CS=DS=ES=SS, the stack addressed through ESP, so the upper
 # half of ESP must be 0, and its rep movs/stos use ES, so ES stays equal to DS.
         .code16
         .section .text.start, "ax"
