@@ -27,34 +27,12 @@
 #include "notice/picture/notice_picture.h"
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/vga_palette.h"
+#include "tests/notice/expected_pulse.h"
 
 namespace {
 
-constexpr int kCycle = 462;  // ticks after which both entries repeat
-
-struct Levels {
-  int grey16[kCycle];  // level shown on tick n + 1
-  int grey3[kCycle];
-};
-
-// The pulse as a plain loop, apart from the program's code: 16 from 63 down by
-// 6, 3 from 0 up by 2, each turning where a step would leave 0..top.
-Levels PulseLevels() {
-  Levels levels;
-  int level16 = 63, level3 = 0;
-  bool rising16 = false, rising3 = true;
-  for (int n = 0; n < kCycle; ++n) {
-    levels.grey16[n] = level16;
-    levels.grey3[n] = level3;
-    level16 += rising16 ? 6 : -6;
-    if (level16 > 63) level16 = 63, rising16 = false;
-    if (level16 < 0) level16 = 0, rising16 = true;
-    level3 += rising3 ? 2 : -2;
-    if (level3 > 40) level3 = 40, rising3 = false;
-    if (level3 < 0) level3 = 0, rising3 = true;
-  }
-  return levels;
-}
+constexpr int kCycle = kPulseCycle;
+using Levels = PulseLevels;
 
 double NowSeconds() {
   timespec now;
@@ -274,7 +252,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "notice_probe: cannot open the display\n");
     return 2;
   }
-  const Levels levels = PulseLevels();
+  const Levels levels = ExpectedPulseLevels();
   if (strcmp(argv[1], "frame") == 0) return CheckFrame(screen, levels, false) ? 0 : 1;
   if (argc < 3) return Usage();
   if (strcmp(argv[1], "wait-frame") == 0) {

@@ -21,10 +21,11 @@
 #include "notice/notice_platform.h"
 #include "notice/picture/notice_picture.h"
 #include "platform/sdl/vga_palette.h"
+#include "tests/notice/expected_pulse.h"
 
 namespace {
 
-constexpr int kCycle = 462;  // ticks after which both entries repeat
+constexpr int kCycle = kPulseCycle;
 constexpr int kTextRows = 25;
 constexpr int kEntry16 = 16, kEntry3 = 3;  // the pulsing entries
 
@@ -79,20 +80,11 @@ Rgb FramePixel(const Screenshot& shot, int x, int y) {
                  (2 * y + 1) * shot.height / (2 * kFrameHeight));
 }
 
-// The tick of the cycle (1..kCycle) that shows these levels, or 0. The pulse
-// as a plain loop, apart from the program's code: 16 from 63 down by 6, 3 from
-// 0 up by 2, each turning where a step would leave 0..top.
+// The tick of the cycle (1..kCycle) that shows these levels, or 0.
 int TickShowing(int shown16, int shown3) {
-  int level16 = 63, level3 = 0;
-  bool rising16 = false, rising3 = true;
-  for (int tick = 1; tick <= kCycle; ++tick) {
-    if (level16 == shown16 && level3 == shown3) return tick;
-    level16 += rising16 ? 6 : -6;
-    if (level16 > 63) level16 = 63, rising16 = false;
-    if (level16 < 0) level16 = 0, rising16 = true;
-    level3 += rising3 ? 2 : -2;
-    if (level3 > 40) level3 = 40, rising3 = false;
-    if (level3 < 0) level3 = 0, rising3 = true;
+  static const PulseLevels levels = ExpectedPulseLevels();
+  for (int n = 0; n < kCycle; ++n) {
+    if (levels.grey16[n] == shown16 && levels.grey3[n] == shown3) return n + 1;
   }
   return 0;
 }
