@@ -64,16 +64,17 @@ int PlatformReadBlock(FileHandle file, void* buffer, size_t size);
 // Closes a file that PlatformOpenReadWrite opened. Failures are ignored.
 void PlatformClose(FileHandle file);
 
-// Starts replacing the file of that name with new content: fails (kNoFile)
-// when an existing file of that name is marked read-only, the name belongs to
-// a directory, or nothing can be created there. The old file stays untouched
-// until PlatformFinishReplace keeps the new content.
+// Starts giving the file of that name new content: fails (kNoFile) when an
+// existing file of that name is marked read-only, the name belongs to a
+// directory, or nothing can be created there.
 FileHandle PlatformBeginReplace(const char* name);
 
-// Writes size bytes to a replacement; the count written, or -1.
+// Writes size bytes of the new content, after those written before; the count
+// written, or -1.
 int PlatformWriteBlock(FileHandle file, const void* data, size_t size);
 
-// Ends a replacement. With keep true the new content takes the place of the
-// old file (returns false if that failed, and the old file is then unchanged);
-// with keep false the new content is thrown away.
+// Ends a replacement. With keep true what was written becomes the file's whole
+// content; false when that failed. When it fails, or with keep false, the old
+// file is left as it was (or put back as far as the system allows) and a new
+// one is not left behind.
 bool PlatformFinishReplace(FileHandle file, bool keep);

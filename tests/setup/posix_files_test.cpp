@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,13 +127,73 @@ TEST_F(PosixFilesTest, NameMatchesWithoutRegardToCaseWhenNoExactMatchExists) {
   EXPECT_TRUE(Get(kConfigFileName).empty());  // no second file was made
 }
 
-TEST_F(PosixFilesTest, SaveLeavesNoTemporaryFileBehind) {
-  SaveConfig(Record(Image(1)));
+// The save rewrites the file itself: it needs no write access to the
+// directory, and the inode, its other names and its attributes stay.
+TEST_F(PosixFilesTest, SaveRewritesTheFileInPlace) {
+  std::vector<uint8_t> longer = Image(1);
+  longer.resize(300, 7);
+  Put(kConfigFileName, longer);
+  ASSERT_EQ(link(kConfigFileName, "other-name"), 0);
+  struct stat before;
+  ASSERT_EQ(stat(kConfigFileName, &before), 0);
   ASSERT_EQ(chmod(".", 0555), 0);
-  SaveConfig(Record(Image(2)));  // the directory cannot take a new file, but for root
+  SaveConfig(Record(Image(2)));
   ASSERT_EQ(chmod(".", 0755), 0);
-  EXPECT_EQ(system("test $(ls -A | wc -l) -eq 1"), 0);
-  EXPECT_EQ(Get(kConfigFileName), geteuid() == 0 ? Image(2) : Image(1));
+  struct stat after;
+  ASSERT_EQ(stat(kConfigFileName, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Get(kConfigFileName), Image(2));
+  EXPECT_EQ(Get("other-name"), Image(2));
+  EXPECT_EQ(system("test $(ls -A | wc -l) -eq 2"), 0);  // nothing new beside it
+}
+
+TEST_F(PosixFilesTest, DanglingLinkGetsItsTargetCreatedAndStaysALink) {
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  ASSERT_EQ(symlink("real/target.cfg", kConfigFileName), 0);
+  EXPECT_FALSE(ConfigFileExists(kConfigFileName));
+  SaveConfig(Record(Image(3)));
+  struct stat info;
+  ASSERT_EQ(lstat(kConfigFileName, &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(Get("real/target.cfg"), Image(3));
+  EXPECT_EQ(system("test $(ls -A real | wc -l) -eq 1"), 0);
+}
+
+// A file-size limit stops a write part-way (short count, then EFBIG): the old
+// file is put back whole, and a file that did not exist is not left behind.
+TEST_F(PosixFilesTest, SaveStoppedPartWayLeavesTheOldFileOrNone) {
+  struct Case {
+    const char* name;
+    size_t oldLength;  // 0: no file before the save
+    rlim_t sizeLimit;
+  };
+  const Case cases[] = {
+      {"no file, limit 0", 0, 0},          {"no file, limit 100", 0, 100},
+      {"156 bytes, limit 0", 156, 0},      {"156 bytes, limit 100", 156, 100},
+      {"300 bytes, limit 155", 300, 155},  {"100 bytes, limit 120", 100, 120},
+  };
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit unlimited;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink(kConfigFileName);
+    std::vector<uint8_t> old = Image(4);
+    old.resize(c.oldLength, 5);
+    if (c.oldLength > 0) Put(kConfigFileName, old);
+    struct rlimit limited = unlimited;
+    limited.rlim_cur = c.sizeLimit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    SaveConfig(Record(Image(6)));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    if (c.oldLength > 0) {
+      EXPECT_EQ(Get(kConfigFileName), old);
+    } else {
+      EXPECT_FALSE(ConfigFileExists(kConfigFileName));
+    }
+    EXPECT_EQ(system(c.oldLength > 0 ? "test $(ls -A | wc -l) -eq 1" : "test $(ls -A | wc -l) -eq 0"), 0);
+  }
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace
