@@ -200,6 +200,22 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
   EXPECT_FALSE(KeyDecoderIsWaiting(decoder));
 }
 
+// ESC and a control byte that no Alt key sends are Esc and that byte's key; after
+// ESC ESC that is three keys from one byte, the most any byte completes.
+TEST(KeyDecoder, EscEscAndAControlByteKeepsAllThreeKeys) {
+  for (int byte = 0; byte < 0x20; ++byte) {
+    if (byte == 0x08 || byte == '\t' || byte == '\r' || byte == 0x1B) continue;  // Alt keys
+    SCOPED_TRACE(byte);
+    const Keys alone = Decode({std::string(1, static_cast<char>(byte))});
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(Decode({"\x1b\x1b" + std::string(1, static_cast<char>(byte))}), (Keys{kEsc, kEsc, alone[0]}));
+    KeyDecoder decoder{};
+    DecodeKeyByte(&decoder, 0x1B);
+    DecodeKeyByte(&decoder, 0x1B);
+    EXPECT_EQ(DecodeKeyByte(&decoder, static_cast<uint8_t>(byte)).count, kMostDecodedKeys);
+  }
+}
+
 TEST(KeyDecoder, WaitsOnlyWhileTheBytesMayStillGrowIntoAKey) {
   const struct {
     const char* bytes;

@@ -225,8 +225,12 @@ Keystroke Make(uint8_t character, uint8_t scanCode) {
   return static_cast<Keystroke>((scanCode << 8) | character);
 }
 
+// Every Step function emits at most one key of its own and hands the byte on
+// only to a state nearer the ground: ESC ESC to ESC, anything else to the
+// ground, which hands nothing on. So one byte completes at most three keys
+// and a timeout at most two, and the check below never drops one.
 void Emit(DecodedKeys* out, Keystroke key) {
-  if (out->count < 2) out->keys[out->count++] = key;
+  if (out->count < kMostDecodedKeys) out->keys[out->count++] = key;
 }
 
 Keystroke NamedKeystroke(NamedKey key, uint8_t modifiers) {

@@ -31,9 +31,13 @@ struct KeyDecoder {
   uint32_t utf8Minimum;  // smallest code point this length may encode
 };
 
+// The most keystrokes that one input event completes: ESC ESC and then a
+// control byte that no Alt key sends (ESC ESC 01) are Esc, Esc and Ctrl+A.
+constexpr int kMostDecodedKeys = 3;
+
 // The keystrokes that one input event completes, in order.
 struct DecodedKeys {
-  Keystroke keys[2];
+  Keystroke keys[kMostDecodedKeys];
   uint8_t count;
 };
 
