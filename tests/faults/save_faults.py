@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""The real setup program saving TUNEYARD.CFG under faults: directories and
+files it may not touch the usual way, file attributes that must survive, a
+file-size limit, a full file system, failing writes, and kill -9 during saves.
+
+Each case runs setup on a pseudo-terminal of its own in a fresh directory,
+changes the player ("1"), leaves with Escape and "Y", and checks the file.
+Cases that need another user or a mount of their own run only as root.
+
+Usage: save_faults.py PATH_TO_SETUP PATH_TO_WRITE_FAULTS_LIBRARY [unittest arguments]
+"""
+import fcntl
+import os
+import pty
+import random
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+SETUP = None
+WRITE_FAULTS = None
+NOBODY = 65534
+AS_NOBODY = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--"]
+IS_ROOT = os.geteuid() == 0
+
+# A current record whose reserved block and text tails hold bytes of their own,
+# so that a save that rebuilt any part of it would show.
+OLD = bytearray(
+    bytes.fromhex("08433a5c574f574949") + b"\x11" * 17 +
+    b"\x00" +
+    bytes.fromhex("08433a5c574f574949") + b"\x22" * 17 +
+    bytes.fromhex("06433a5c444d50") + b"\x33" * 19 +
+    bytes.fromhex("f055" "253e" "00" "05" "01" "f055") +
+    bytes(range(37)) +
+    bytes.fromhex("06433a5c504d50") + b"\x44" * 19 +
+    bytes.fromhex("0200" "0100" "00"))
+assert len(OLD) == 156
+NEW = bytearray(OLD)
+NEW[26] = 1  # the player after one "1"
+OLD, NEW = bytes(OLD), bytes(NEW)
+
+DEFAULT_FILE = bytes.fromhex(
+    "08433a5c574f574949" + "00" * 17 + "00" +
+    "08433a5c574f574949" + "00" * 17 +
+    "06433a5c444d50" + "00" * 19 +
+    "f055" "253e" "00" "05" "01" "f055" + "00" * 37 +
+    "06433a5c504d50" + "00" * 19 + "0200" "0100" "00")
+
+MENU = b"Your selection:"  # a trailing blank may come as a cursor move
+SAVE_QUESTION = b"(Y/N/Esc)?"
+LEAVE_ALTERNATE_SCREEN = b"\x1b[?1049l"
+
+
+def pause_until(moment):
+    """Waits without sleeping: a sleep this short overshoots by far."""
+    while time.perf_counter() < moment:
+        pass
+
+
+class SetupOnPty:
+    """setup started on a new pseudo-terminal of 80x25; its output is read all
+    the time, so it never waits on a full terminal."""
+
+    def __init__(self, directory, prefix=(), env=None):
+        master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.process = subprocess.Popen([*prefix, SETUP], cwd=directory, stdin=slave, stdout=slave,
+                                        stderr=slave, start_new_session=True,
+                                        env=env if env is not None else os.environ)
+        os.close(slave)
+        self.master = master
+        self.output = bytearray()
+
+    def pump(self, timeout):
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return True
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:
+            data = b""
+        self.output += data
+        return bool(data)
+
+    def wait_for(self, text, start=0, timeout=10.0):
+        """The offset just after the first text found at or after start."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = self.output.find(text, start)
+            if found >= 0:
+                return found + len(text)
+            if not self.pump(0.05) and self.process.poll() is not None:
+                break
+        raise AssertionError(f"{text!r} never came; output ends {bytes(self.output[-300:])!r}")
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def finish(self, timeout=10.0):
+        """The exit code, with all output read."""
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None and time.monotonic() < deadline:
+            self.pump(0.05)
+        if self.process.poll() is None:
+            self.process.kill()
+            raise AssertionError("setup did not end")
+        while self.pump(0) and len(self.output) < 10**7:
+            pass
+        os.close(self.master)
+        return self.process.returncode
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait()
+        os.close(self.master)
+
+
+class SaveFaults(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.mkdtemp(prefix="tuneyard-faults-")
+        os.chmod(self.directory, 0o755)
+        self.mounted = None
+
+    def tearDown(self):
+        if self.mounted:
+            subprocess.run(["umount", self.mounted], check=False)
+        subprocess.run(["chmod", "-R", "u+w", self.directory], check=False)
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+    def path(self, name="TUNEYARD.CFG", directory=None):
+        return os.path.join(directory or self.directory, name)
+
+    def put(self, data, name="TUNEYARD.CFG", directory=None):
+        with open(self.path(name, directory), "wb") as f:
+            f.write(data)
+
+    def get(self, name="TUNEYARD.CFG", directory=None):
+        with open(self.path(name, directory), "rb") as f:
+            return f.read()
+
+    def save_edit(self, directory=None, prefix=(), env=None):
+        """Runs setup, changes the player and saves; the exit code."""
+        run = SetupOnPty(directory or self.directory, prefix, env)
+        at = run.wait_for(MENU)
+        run.send(b"1\x1b")
+        at = run.wait_for(SAVE_QUESTION, at)
+        run.send(b"Y")
+        code = run.finish()
+        self.assertIn(LEAVE_ALTERNATE_SCREEN, run.output[at:], "the terminal was not given back")
+        return code
+
+    def as_other_user(self):
+        return AS_NOBODY if IS_ROOT else ()
+
+    def assertOnly(self, names, directory=None):
+        self.assertEqual(sorted(os.listdir(directory or self.directory)), sorted(names))
+
+    # --- Where the directory may not be written -----------------------------
+
+    def test_writable_file_in_a_directory_the_user_cannot_write(self):
+        self.put(OLD)
+        os.chmod(self.path(), 0o666)
+        inode = os.stat(self.path()).st_ino
+        os.chmod(self.directory, 0o555)
+        self.assertEqual(self.save_edit(prefix=self.as_other_user()), 0)
+        self.assertEqual(self.get(), NEW)
+        self.assertEqual(os.stat(self.path()).st_ino, inode)
+        self.assertOnly(["TUNEYARD.CFG"])
+
+    @unittest.skipUnless(IS_ROOT, "needs a second user")
+    def test_other_users_writable_file_in_a_sticky_directory_keeps_its_owner(self):
+        os.chmod(self.directory, 0o1777)
+        self.put(OLD)
+        os.chmod(self.path(), 0o666)
+        before = os.stat(self.path())
+        self.assertEqual(self.save_edit(prefix=AS_NOBODY), 0)
+        after = os.stat(self.path())
+        self.assertEqual(self.get(), NEW)
+        self.assertEqual((after.st_ino, after.st_uid, after.st_gid, after.st_mode),
+                         (before.st_ino, before.st_uid, before.st_gid, before.st_mode))
+        self.assertOnly(["TUNEYARD.CFG"])
+
+    # --- What the file carries besides its bytes ----------------------------
+
+    def test_acl_extended_attribute_and_hard_link_are_kept(self):
+        self.put(OLD)
+        acl = subprocess.run(["setfacl", "-m", f"u:{NOBODY}:rw", self.path()], capture_output=True)
+        xattr = subprocess.run(["setfattr", "-n", "user.tuneyard", "-v", "kept", self.path()],
+                               capture_output=True)
+        if acl.returncode != 0 or xattr.returncode != 0:
+            self.skipTest("this file system takes no ACL or user attribute")
+        os.link(self.path(), self.path("OTHER.CFG"))
+        acl_before = subprocess.run(["getfacl", "-c", self.path()], capture_output=True).stdout
+        self.assertEqual(self.save_edit(), 0)
+        self.assertEqual(subprocess.run(["getfacl", "-c", self.path()], capture_output=True).stdout,
+                         acl_before)
+        self.assertEqual(subprocess.run(["getfattr", "--only-values", "-n", "user.tuneyard", self.path()],
+                                        capture_output=True).stdout, b"kept")
+        self.assertEqual(self.get("OTHER.CFG"), NEW)
+        self.assertEqual(self.get(), NEW)
+
+    def test_dangling_link_gets_the_default_file_at_its_target(self):
+        os.mkdir(self.path("store"))
+        os.symlink("store/setup.cfg", self.path())
+        self.assertEqual(self.save_edit(), 0)
+        self.assertTrue(os.path.islink(self.path()))
+        saved = bytearray(DEFAULT_FILE)
+        saved[26] = 1
+        self.assertEqual(self.get("store/setup.cfg"), bytes(saved))
+        self.assertOnly(["setup.cfg"], self.path("store"))
+
+    # --- Limits and full media ---------------------------------------------
+
+    def test_file_size_limit_fails_the_save_silently(self):
+        for limit, old in [(0, None), (0, OLD), (100, OLD), (100, None)]:
+            with self.subTest(limit=limit, old_file=old is not None):
+                if os.path.exists(self.path()):
+                    os.unlink(self.path())
+                if old:
+                    self.put(old)
+                code = self.save_edit(prefix=["prlimit", f"--fsize={limit}", "--"])
+                self.assertEqual(code, 0)
+                self.assertOnly(["TUNEYARD.CFG"] if old else [])
+                if old:
+                    self.assertEqual(self.get(), old)
+
+    @unittest.skipUnless(IS_ROOT, "needs a mount of its own")
+    def test_full_file_system(self):
+        media = self.path("media")
+        os.mkdir(media)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", media]).returncode != 0:
+            self.skipTest("no tmpfs can be mounted here")
+        self.mounted = media
+        self.put(OLD, directory=media)
+        subprocess.run(["dd", "if=/dev/zero", f"of={media}/filler", "bs=4k"], capture_output=True)
+        self.assertEqual(self.save_edit(directory=media), 0)  # in place: no new block needed
+        self.assertEqual(self.get(directory=media), NEW)
+        os.unlink(self.path(directory=media))
+        subprocess.run(["dd", "if=/dev/zero", f"of={media}/filler2", "bs=4k"], capture_output=True)
+        self.assertEqual(self.save_edit(directory=media), 0)  # the first run's file cannot be made
+        self.assertOnly(["filler", "filler2"], media)
+
+    def test_failing_writes_and_flushes_leave_the_old_file_or_none(self):
+        # Only the first save meets the fault: with no file before, that is
+        # the first run's, and the user's own save then makes the file.
+        for fault in ["short:0", "short:50", "short:155", "fsync"]:
+            for old in [OLD, None]:
+                with self.subTest(fault=fault, old_file=old is not None):
+                    if os.path.exists(self.path()):
+                        os.unlink(self.path())
+                    if old:
+                        self.put(old)
+                    env = dict(os.environ, LD_PRELOAD=WRITE_FAULTS, TUNEYARD_WRITE_FAULT=fault)
+                    self.assertEqual(self.save_edit(env=env), 0)
+                    self.assertOnly(["TUNEYARD.CFG"])
+                    expected = bytearray(DEFAULT_FILE)
+                    expected[26] = 1
+                    self.assertEqual(self.get(), old or bytes(expected))
+
+    # --- Crashes -------------------------------------------------------------
+
+    def test_kill_during_saves_leaves_the_old_or_the_new_file_whole(self):
+        outcomes = {"old": 0, "new": 0}
+        for round_number in range(120):
+            self.put(OLD)
+            run = SetupOnPty(self.directory)
+            at = run.wait_for(MENU)
+            run.send(b"1\x1b")
+            run.wait_for(SAVE_QUESTION, at)
+            run.send(b"Y")
+            pause_until(time.perf_counter() + random.uniform(0, 0.0004))
+            run.kill()
+            self.assertOnly(["TUNEYARD.CFG"])
+            content = self.get()
+            self.assertIn(content, (OLD, NEW), f"round {round_number}")
+            outcomes["old" if content == OLD else "new"] += 1
+        print(f"kill -9 during a save: {outcomes}", file=sys.stderr)
+
+    def test_kill_during_the_first_run_leaves_no_file_or_the_whole_default(self):
+        outcomes = {"none": 0, "default": 0}
+        for round_number in range(120):
+            if os.path.exists(self.path()):
+                os.unlink(self.path())
+            run = SetupOnPty(self.directory)
+            time.sleep(random.uniform(0, 0.004))
+            run.kill()
+            names = os.listdir(self.directory)
+            self.assertIn(names, ([], ["TUNEYARD.CFG"]), f"round {round_number}")
+            if names:
+                self.assertEqual(self.get(), DEFAULT_FILE, f"round {round_number}")
+            outcomes["default" if names else "none"] += 1
+        print(f"kill -9 during a first run: {outcomes}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    SETUP, WRITE_FAULTS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
