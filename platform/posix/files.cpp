@@ -72,7 +72,7 @@ void ResolveName(const char* name, char* resolved, size_t size) {
 
 bool IsReadOnly(const struct stat& info) { return (info.st_mode & kAnyWriteBit) == 0; }
 
-// The directory part of path, for the temporary file ("." for none).
+// The directory part of path ("." for none).
 void DirectoryOf(const char* path, char* directory, size_t size) {
   snprintf(directory, size, "%s", path);
   char* slash = strrchr(directory, '/');
