@@ -278,8 +278,94 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesAreDropped) {
   });
 }
 
+constexpr Keystroke kY = 0x1579;
+
+// Terminal reports and pasted control strings arrive in one burst; none of
+// their bytes may act as a key, and the key after them still counts.
+TEST(KeyDecoder, ControlStringsAreSwallowedWhole) {
+  ExpectDecodes({
+      {"OSC title ended by BEL",        {"\x1b]0;my title\x07" "y"},                 {kY}},
+      {"OSC colour report ended by ST", {"\x1b]11;rgb:0000/0000/0000\x1b\\" "y"},   {kY}},
+      {"DCS reply",                     {"\x1bP1$r0m\x1b\\" "y"},                     {kY}},
+      {"SOS",                           {"\x1bXtext\x1b\\" "y"},                      {kY}},
+      {"PM",                            {"\x1b^text\x1b\\" "y"},                      {kY}},
+      {"APC",                           {"\x1b_text\x07" "y"},                        {kY}},
+      {"empty",                         {"\x1b]\x1b\\" "y"},                          {kY}},
+      {"ended by 8-bit ST",             {"\x1b]0;t\x9c" "y"},                         {kY}},
+      {"8-bit OSC",                     {"\x9d" "0;my title\x07" "y"},                {kY}},
+      {"8-bit DCS and ST",              {"\x90" "1$r0m\x9c" "y"},                     {kY}},
+      {"8-bit SOS",                     {"\x98" "text\x9c" "y"},                      {kY}},
+      {"8-bit PM",                      {"\x9e" "text\x9c" "y"},                      {kY}},
+      {"8-bit APC",                     {"\x9f" "text\x1b\\" "y"},                    {kY}},
+      {"control bytes inside",          {"\x1bP\r\n\t\x01\x03\x7f\x9b\x9d" "x\x1b\\" "y"}, {kY}},
+      {"9C second byte of a character", {"\x1b]0;\xc3\x9c" "ber\x07" "y"},          {kY}},
+      {"9C in a three-byte character",  {"\x1b]0;\xe2\x9c\x93\xe2\x80\x9c" "t\x07" "y"}, {kY}},
+      {"9C after a cut character",      {"\x1b]0;\xc3" "a\x9c" "y"},                  {kY}},
+      {"endless, until its BEL",        {"\x1b]0;" + std::string(100000, 'y') + "\x07" "y"}, {kY}},
+      {"cancelled by CAN",              {"\x1b]0;t\x18" "y"},                         {kY}},
+      {"cancelled by SUB",              {"\x1bPt\x1a" "y"},                           {kY}},
+      {"cancelled after its ESC",       {"\x1b]0;t\x1b\x18" "y"},                     {kY}},
+      {"cut short by the timeout",      {"\x1b]0;my title", "y"},                     {kY}},
+      {"cut short after its ESC",       {"\x1b]0;my title\x1b", "y"},                 {kY}},
+      {"8-bit cut short",               {"\x9d" "0;t", "y"},                          {kY}},
+      {"ESC and a letter: Alt",         {"\x1b]0;t\x1bn"},                            {Scan(49)}},
+      {"ESC and a sequence",            {"\x1b]0;t\x1b[A"},                           {Scan(72)}},
+      {"ESC and another string",        {"\x1b]0;t\x1b]0;u\x07" "y"},                 {kY}},
+      {"ESC and a control byte",        {"\x1bPt\x1b\x03"},                           {kEsc, 0x2E03}},
+  });
+}
+
+// A user's Alt+] (Alt+Shift+P, ...) arrives with nothing after it before the
+// Esc timeout; a string never does.
+TEST(KeyDecoder, StringIntroducersTypedAloneAreAltKeys) {
+  ExpectDecodes({
+      {"Alt+]",                    {"\x1b]"},            {Scan(0x1B)}},
+      {"Alt+Shift+P",              {"\x1bP"},            {Scan(0x19)}},
+      {"Alt+Shift+X",              {"\x1bX"},            {Scan(0x2D)}},
+      {"Alt+^",                    {"\x1b^"},            {Scan(0x7D)}},
+      {"Alt+_",                    {"\x1b_"},            {Scan(0x82)}},
+      {"Alt+], then y",            {"\x1b]", "y"},       {Scan(0x1B), kY}},
+      {"Alt+] twice",              {"\x1b]", "\x1b]"},   {Scan(0x1B), Scan(0x1B)}},
+      {"Esc and Alt+]",            {"\x1b\x1b]"},        {kEsc, Scan(0x1B)}},
+      {"Alt+] and Esc at once",    {"\x1b]\x1b"},        {Scan(0x1B), kEsc}},
+      {"Alt+] and Alt+N at once",  {"\x1b]\x1bn"},       {Scan(0x1B), Scan(49)}},
+      {"Alt+P, Esc and Ctrl+A",    {"\x1bP\x1b\x01"},    {Scan(0x19), kEsc, 0x1E01}},
+      {"8-bit OSC alone is nothing", {"\x9d", "y"},      {kY}},
+      {"8-bit CSI alone is nothing", {"\x9b", "y"},      {kY}},
+  });
+}
+
+TEST(KeyDecoder, MouseReportsAreDropped) {
+  ExpectDecodes({
+      {"X10 press",                {"\x1b[M !!" "y"},             {kY}},
+      {"X10 bytes that look like a key", {"\x1b[M\x1b[A" "y"},    {kY}},
+      {"X10 control and high bytes", {"\x1b[M\x03\xff\xc3" "y"},  {kY}},
+      {"X10 after an 8-bit CSI",   {"\x9bM#\x80\x9c" "y"},        {kY}},
+      {"X10 after Esc",            {"\x1b\x1b[M !!" "y"},         {kY}},
+      {"X10 cut short",            {"\x1b[M ", "y"},              {kY}},
+      {"SGR press",                {"\x1b[<0;10;5M" "y"},         {kY}},
+      {"SGR release",              {"\x1b[<0;10;5m" "y"},         {kY}},
+      {"SGR wheel, far corner",    {"\x1b[<65;300;200M" "y"},     {kY}},
+      {"urxvt",                    {"\x1b[32;10;5M" "y"},         {kY}},
+      {"Alt+[, then M",            {"\x1b[", "M"},                {Scan(0x1A), 0x324D}},
+  });
+}
+
+TEST(KeyDecoder, EightBitIntroducersAreTheirEscForms) {
+  ExpectDecodes({
+      {"CSI Up",        {"\x9b" "A"},       {Scan(72)}},
+      {"CSI Alt+F7",    {"\x9b" "18;3~"},   {Scan(110)}},
+      {"CSI report",    {"\x9b" "12;40R" "y"}, {kY}},
+      {"SS3 F1",        {"\x8f" "P"},       {Scan(59)}},
+      {"other C1",      {"\x85\x9c" "y"},   {kY}},
+      {"after Esc",     {"\x1b\x9b" "A"},   {kEsc, Scan(72)}},
+  });
+}
+
 TEST(KeyDecoder, NoByteAfterAnyPrefixLeavesTheDecoderStuck) {
-  const char* prefixes[] = {"\x1b", "\x1b\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\xc3", "\xf0\x9f"};
+  const char* prefixes[] = {"\x1b",     "\x1b\x1b", "\x1b[",     "\x1b[1;",   "\x1bO",   "\x1b[[",
+                            "\xc3",     "\xf0\x9f", "\x1b[M",    "\x1b[M ",   "\x9b",    "\x1b]",
+                            "\x1b]0;t", "\x1bP\xc3", "\x1b]\x1b", "\x1b]0;\x1b", "\x9d" "t"};
   for (const char* prefix : prefixes) {
     for (int byte = 0; byte < 256; ++byte) {
       KeyDecoder decoder{};

@@ -5,6 +5,10 @@
 namespace {
 
 constexpr uint8_t kEscapeByte = 0x1B;
+constexpr uint8_t kBell = 0x07;
+constexpr uint8_t kCancel = 0x18;
+constexpr uint8_t kSubstitute = 0x1A;
+constexpr uint8_t kStringTerminator = 0x9C;  // 8-bit ST; the 7-bit one is ESC and a backslash
 constexpr Keystroke kEscapeKey = 0x011B;
 
 // Modifier bits, as in xterm's modifier parameter minus one.
@@ -225,10 +229,11 @@ Keystroke Make(uint8_t character, uint8_t scanCode) {
   return static_cast<Keystroke>((scanCode << 8) | character);
 }
 
-// Every Step function emits at most one key of its own and hands the byte on
-// only to a state nearer the ground: ESC ESC to ESC, anything else to the
-// ground, which hands nothing on. So one byte completes at most three keys
-// and a timeout at most two, and the check below never drops one.
+// Every Step function emits at most one key of its own before it hands the
+// byte on, and hands it on only towards the ground: ESC ESC and the ESC in a
+// string to ESC, every other state to the ground, which hands nothing on. So
+// one byte completes at most three keys and a timeout at most two, and the
+// check below never drops one.
 void Emit(DecodedKeys* out, Keystroke key) {
   if (out->count < kMostDecodedKeys) out->keys[out->count++] = key;
 }
@@ -295,6 +300,37 @@ void BeginSequence(KeyDecoder* decoder, KeyDecoderState state, bool altPrefix) {
   decoder->altPrefix = altPrefix;
 }
 
+// Starts the sequence or string that ESC and final begin, or that the 8-bit
+// control final + 0x40 begins. Returns false, changing nothing, for any other
+// final.
+bool BeginIntroduced(KeyDecoder* decoder, uint8_t final, bool altPrefix, bool eightBit) {
+  KeyDecoderState state;
+  if (final == '[') {
+    state = KeyDecoderState::kControlSequence;
+  } else if (final == 'O') {
+    state = KeyDecoderState::kSingleShift;
+  } else if (final == ']' || final == 'P' || final == 'X' || final == '^' || final == '_') {
+    state = KeyDecoderState::kControlString;  // OSC, DCS, SOS, PM, APC
+  } else {
+    return false;
+  }
+  BeginSequence(decoder, state, altPrefix);
+  decoder->introducer = eightBit ? 0 : final;
+  return true;
+}
+
+// A terminal sends a sequence or string in one burst, so an ESC introducer
+// that nothing followed was typed: Alt with that key.
+bool IsTypedIntroducer(const KeyDecoder& pending) {
+  return pending.introducer != 0 && pending.sequenceBytes == 0;
+}
+
+// The length of the UTF-8 character that lead begins; 0 if it begins none.
+int Utf8Length(uint8_t lead) {
+  if (lead < 0xC2 || lead > 0xF4) return 0;
+  return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 uint16_t LastParameter(const KeyDecoder& decoder) {
   return decoder.parameterCount == 0 ? 0 : decoder.parameters[decoder.parameterCount - 1];
 }
@@ -359,14 +395,22 @@ void StepGround(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
     Emit(out, kControlKeystrokes[byte]);
   } else if (byte < 0x80) {
     Emit(out, Make(byte, ScanCodeOfCharacter(byte)));
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
-    const int length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+  } else if (byte < 0xA0) {
+    // The 8-bit CSI, SS3 and string introducers. In UTF-8 these bytes only
+    // continue a character, so one that reaches the ground is invalid input
+    // that would be dropped anyway; taking it for the control an 8-bit
+    // terminal means costs at most the rest of its burst, since the Esc
+    // timeout ends any sequence or string before the next typed key.
+    BeginIntroduced(decoder, static_cast<uint8_t>(byte - 0x40), false, true);
+  } else if (Utf8Length(byte) != 0) {
+    const int length = Utf8Length(byte);
     decoder->state = KeyDecoderState::kUtf8;
     decoder->utf8BytesLeft = static_cast<uint8_t>(length - 1);
     decoder->utf8CodePoint = byte & (0x7F >> length);
     decoder->utf8Minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
   }
-  // Any other byte (a stray continuation byte, C0, C1, F5 to FF) is dropped.
+  // Any other byte (a stray continuation byte, another C1, C0, F5 to FF) is
+  // dropped.
 }
 
 void StepUtf8(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
@@ -388,11 +432,8 @@ void StepUtf8(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
 }
 
 void StepEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
-  if (byte == '[') {
-    BeginSequence(decoder, KeyDecoderState::kControlSequence, false);
-  } else if (byte == 'O') {
-    BeginSequence(decoder, KeyDecoderState::kSingleShift, false);
-  } else if (byte == kEscapeByte) {
+  if (BeginIntroduced(decoder, byte, false, false)) return;
+  if (byte == kEscapeByte) {
     decoder->state = KeyDecoderState::kEscapeEscape;
   } else if (byte >= 0x20 && byte < 0x7F) {
     Reset(decoder);
@@ -414,10 +455,8 @@ void StepEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
 }
 
 void StepEscapeEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
-  if (byte == '[') {
-    BeginSequence(decoder, KeyDecoderState::kControlSequence, true);
-  } else if (byte == 'O') {
-    BeginSequence(decoder, KeyDecoderState::kSingleShift, true);
+  if (byte == '[' || byte == 'O') {
+    BeginIntroduced(decoder, byte, true, false);
   } else {  // the first ESC was the Esc key; the second starts afresh
     Emit(out, kEscapeKey);
     BeginSequence(decoder, KeyDecoderState::kEscape, false);
@@ -457,6 +496,10 @@ void StepSequence(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
     decoder->state = KeyDecoderState::kLinuxFunction;
     return;
   }
+  if (controlSequence && byte == 'M' && decoder->sequenceBytes == 0) {
+    decoder->state = KeyDecoderState::kMouseReport;
+    return;
+  }
   if (decoder->sequenceBytes < 255) ++decoder->sequenceBytes;
   const bool rxvtShiftFinal = controlSequence && byte == '$';
   if (!rxvtShiftFinal && CollectParameter(decoder, byte)) return;
@@ -487,6 +530,39 @@ void StepLinuxFunction(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   }
 }
 
+// X10 mouse reports carry button, column and row as one byte each, of any
+// value.
+void StepMouseReport(KeyDecoder* decoder) {
+  if (++decoder->sequenceBytes == 3) Reset(decoder);
+}
+
+// Inside a string every byte is swallowed; only the count of them is kept.
+void StepControlString(KeyDecoder* decoder, uint8_t byte) {
+  if (decoder->utf8BytesLeft > 0 && (byte & 0xC0) == 0x80) {
+    --decoder->utf8BytesLeft;  // inside a character of the text, even 9C
+  } else if (byte == kBell || byte == kStringTerminator || byte == kCancel || byte == kSubstitute) {
+    Reset(decoder);  // BEL and ST end the string, CAN and SUB cancel it
+    return;
+  } else if (byte == kEscapeByte) {
+    decoder->state = KeyDecoderState::kControlStringEscape;
+    return;
+  } else {
+    const int length = Utf8Length(byte);
+    decoder->utf8BytesLeft = static_cast<uint8_t>(length == 0 ? 0 : length - 1);
+  }
+  if (decoder->sequenceBytes < 255) ++decoder->sequenceBytes;
+}
+
+void StepControlStringEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+  const KeyDecoder ended = *decoder;
+  Reset(decoder);
+  if (byte == '\\' || byte == kCancel || byte == kSubstitute) return;  // ST, or cancelled
+  // Any other byte ends the string, and the ESC begins what follows it.
+  if (IsTypedIntroducer(ended)) Emit(out, AltKeystroke(ended.introducer));
+  BeginSequence(decoder, KeyDecoderState::kEscape, false);
+  StepEscape(decoder, byte, out);
+}
+
 void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   switch (decoder->state) {
     case KeyDecoderState::kGround:
@@ -507,6 +583,15 @@ void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
       break;
     case KeyDecoderState::kUtf8:
       StepUtf8(decoder, byte, out);
+      break;
+    case KeyDecoderState::kMouseReport:
+      StepMouseReport(decoder);
+      break;
+    case KeyDecoderState::kControlString:
+      StepControlString(decoder, byte);
+      break;
+    case KeyDecoderState::kControlStringEscape:
+      StepControlStringEscape(decoder, byte, out);
       break;
   }
 }
@@ -533,13 +618,20 @@ DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder) {
       break;
     case KeyDecoderState::kControlSequence:
     case KeyDecoderState::kSingleShift:
-      // A bare ESC [ or ESC O was Alt with that key.
-      if (pending.sequenceBytes == 0) {
+    case KeyDecoderState::kControlString:
+      if (IsTypedIntroducer(pending)) {
         if (pending.altPrefix) Emit(&out, kEscapeKey);
-        Emit(&out, AltKeystroke(pending.state == KeyDecoderState::kControlSequence ? '[' : 'O'));
+        Emit(&out, AltKeystroke(pending.introducer));
       }
       break;
-    default:  // an unfinished sequence or character is dropped
+    case KeyDecoderState::kControlStringEscape:
+      // The ESC of a string that has text is taken for the start of its ST.
+      if (IsTypedIntroducer(pending)) {
+        Emit(&out, AltKeystroke(pending.introducer));
+        Emit(&out, kEscapeKey);
+      }
+      break;
+    default:  // an unfinished sequence, report, string or character is dropped
       break;
   }
   return out;

@@ -1,6 +1,8 @@
 // Decodes the bytes a terminal sends for typed keys into PC keystrokes: the
 // code page 437 character in the low byte and the BIOS scan code in the high
-// byte, character 0 for keys without a character.
+// byte, character 0 for keys without a character. Whatever else reaches the
+// input (terminal reports, mouse reports, OSC, DCS and the other control
+// strings, in their 7-bit and 8-bit forms) is dropped whole.
 #pragma once
 
 #include <stdint.h>
@@ -8,25 +10,30 @@
 #include "setup/setup_platform.h"
 
 enum class KeyDecoderState : uint8_t {
-  kGround,           // between keys
-  kEscape,           // after ESC
-  kEscapeEscape,     // after ESC ESC: an Alt-prefixed sequence or two Escs
-  kControlSequence,  // after ESC [ (CSI), collecting parameters
-  kSingleShift,      // after ESC O (SS3), collecting parameters
-  kLinuxFunction,    // after ESC [ [, the Linux console's F1 to F5
-  kUtf8,             // inside a multi-byte UTF-8 character
+  kGround,               // between keys
+  kEscape,               // after ESC
+  kEscapeEscape,         // after ESC ESC: an Alt-prefixed sequence or two Escs
+  kControlSequence,      // after ESC [ or CSI, collecting parameters
+  kSingleShift,          // after ESC O or SS3, collecting parameters
+  kLinuxFunction,        // after ESC [ [, the Linux console's F1 to F5
+  kUtf8,                 // inside a multi-byte UTF-8 character
+  kMouseReport,          // after CSI M, inside the three bytes of an X10 mouse report
+  kControlString,        // inside an OSC, DCS, SOS, PM or APC string, dropped at BEL or ST
+  kControlStringEscape,  // after ESC inside a string: ST, or the start of what follows it
 };
 
 // What the decoder keeps between bytes. A value-initialised decoder ({})
-// waits for the first byte of a key.
+// waits for the first byte of a key. It never holds more than this, however
+// long a sequence or string runs.
 struct KeyDecoder {
   KeyDecoderState state;
   bool altPrefix;         // the sequence was preceded by an extra ESC
   bool malformed;         // the sequence is dropped when it ends
-  uint8_t sequenceBytes;  // bytes after ESC [ or ESC O so far (saturating)
+  uint8_t introducer;     // the byte after ESC that began the sequence; 0 for an 8-bit one
+  uint8_t sequenceBytes;  // bytes of the sequence, string or mouse report so far (saturating)
   uint8_t parameterCount;
   uint16_t parameters[4];
-  uint8_t utf8BytesLeft;
+  uint8_t utf8BytesLeft;  // also in a string, where they keep a 9C byte from ending it
   uint32_t utf8CodePoint;
   uint32_t utf8Minimum;  // smallest code point this length may encode
 };
@@ -45,11 +52,14 @@ struct DecodedKeys {
 DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte);
 
 // Reports that no byte followed within the Esc timeout (about 25 ms): a
-// pending ESC becomes the Esc key and an unfinished sequence is dropped.
+// pending ESC becomes the Esc key, an ESC introducer with nothing after it
+// (ESC [, ESC O, ESC ], ESC P, ESC X, ESC ^, ESC _) the Alt key that sends it,
+// and an unfinished sequence, string or character is dropped.
 DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder);
 
-// True while the bytes so far may still be the start of a longer key: the
-// caller then waits for the next byte only up to the Esc timeout.
+// True while the bytes so far may still grow into a key or are inside a
+// sequence or string: the caller then waits for the next byte only up to the
+// Esc timeout.
 inline bool KeyDecoderIsWaiting(const KeyDecoder& decoder) {
   return decoder.state != KeyDecoderState::kGround;
 }
