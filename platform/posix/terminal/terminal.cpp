@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -27,11 +28,32 @@ volatile sig_atomic_t rawModeWanted = 0;  // between PlatformBreakCheckingOff an
 volatile sig_atomic_t rawModeSet = 0;     // the terminal is in raw mode now; savedModes hold the user's
 volatile sig_atomic_t alternateScreenShown = 0;
 volatile sig_atomic_t redrawRequested = 0;  // after SIGWINCH and SIGCONT
+volatile sig_atomic_t presenting = 0;       // a frame is being written
+volatile sig_atomic_t stopRequested = 0;    // SIGTSTP came while it was
 struct termios savedModes;
 struct termios rawModes;
 int wakePipe[2] = {-1, -1};  // a handler's byte wakes the key read
+sigset_t endingSignals;      // those caught by OnEndingSignal
 
-constexpr int kRestoreSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Signals whose default action ends the process, besides the real-time ones.
+// The kernel delivers a fault even when it is ignored, and abort() undoes an
+// ignore, so faults are always caught; any other signal that the parent left
+// ignored (nohup, trap '' USR1) stays ignored.
+constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+constexpr int kOtherEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// How long a restore from a signal handler waits in all for the terminal to
+// take its bytes: a terminal that is not read must not keep the process from
+// ending or stopping.
+constexpr int kRestoreWriteMilliseconds = 1000;
 
 // Writes all of it unless the terminal fails. Async-signal-safe.
 void WriteAll(const char* data, size_t size) {
@@ -51,19 +73,54 @@ void WriteLiteral(const char (&text)[N]) {
   WriteAll(text, N - 1);
 }
 
-// Leaves the alternate screen, shows the cursor, resets the colours and puts
-// back the user's terminal modes. Async-signal-safe.
-void RestoreTerminal() {
-  if (alternateScreenShown) {
-    WriteLiteral("\x1b[m\x1b[?1049l\x1b[?25h");
-    alternateScreenShown = 0;
-  } else {
-    WriteLiteral("\x1b[m\x1b[?25h");
+long long MonotonicMilliseconds() {
+  struct timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes what the terminal takes within the time, one byte per write: POLLOUT
+// promises room for at least one byte, and a larger write to a terminal waits
+// until all of it fits. Async-signal-safe.
+void WriteWithin(int milliseconds, const char* data, size_t size) {
+  const long long deadline = MonotonicMilliseconds() + milliseconds;
+  while (size > 0) {
+    const long long left = deadline - MonotonicMilliseconds();
+    if (left <= 0) return;
+    struct pollfd wait = {kOutput, POLLOUT, 0};
+    const int ready = poll(&wait, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (wait.revents & POLLOUT) == 0) return;  // the time is up, or the terminal is gone
+    const ssize_t written = write(kOutput, data, 1);
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (written <= 0) return;
+    ++data;
+    --size;
   }
+}
+
+// Puts back the user's terminal modes, then leaves the alternate screen, shows
+// the cursor and resets the colours. The modes come first and at once
+// (TCSANOW): they matter most to the shell and never wait for the terminal.
+// From a signal handler the bytes are written within a bounded time and start
+// with CAN, which cancels an escape sequence the interrupted program may have
+// left half-written. Async-signal-safe.
+void RestoreTerminal(bool fromSignal) {
   if (rawModeSet) {
     tcsetattr(kInput, TCSANOW, &savedModes);
     rawModeSet = 0;
   }
+  static const char kLeave[] = "\x18\x1b[m\x1b[?1049l\x1b[?25h";
+  static const char kReset[] = "\x18\x1b[m\x1b[?25h";
+  const bool leave = alternateScreenShown;
+  const char* bytes = leave ? kLeave : kReset;
+  const size_t size = (leave ? sizeof kLeave : sizeof kReset) - 1;
+  if (fromSignal) {
+    WriteWithin(kRestoreWriteMilliseconds, bytes, size);
+  } else {
+    WriteAll(bytes + 1, size - 1);
+  }
+  alternateScreenShown = 0;
 }
 
 // Async-signal-safe.
@@ -77,7 +134,8 @@ void SetRawMode() {
   rawModes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   rawModes.c_cc[VMIN] = 1;
   rawModes.c_cc[VTIME] = 0;
-  if (tcsetattr(kInput, TCSANOW, &rawModes) == 0) rawModeSet = 1;
+  rawModeSet = 1;  // before the change, so that a signal in between still puts the modes back
+  if (tcsetattr(kInput, TCSANOW, &rawModes) != 0) rawModeSet = 0;
 }
 
 // Async-signal-safe.
@@ -89,16 +147,39 @@ void WakeKeyRead() {
   }
 }
 
-void OnRestoreSignal(int signalNumber) {
-  RestoreTerminal();
-  // SA_RESETHAND put back the default action: die of the same signal.
+// Async-signal-safe.
+void SetAction(int signalNumber, void (*handler)(int), int flags, const sigset_t& mask) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  action.sa_mask = mask;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+void SetAction(int signalNumber, void (*handler)(int)) {
+  sigset_t none;
+  sigemptyset(&none);
+  SetAction(signalNumber, handler, 0, none);
+}
+
+void OnEndingSignal(int signalNumber) {
+  // A second ending signal, of any kind, ends the process at once.
+  for (int other = 1; other < NSIG; ++other) {
+    if (sigismember(&endingSignals, other) == 1) SetAction(other, SIG_DFL);
+  }
+  sigprocmask(SIG_UNBLOCK, &endingSignals, nullptr);
+  rawModeWanted = 0;
+  RestoreTerminal(true);
   raise(signalNumber);
 }
 
-void OnSuspend(int) {
-  const int savedErrno = errno;
-  RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
+void OnSuspend(int);
+
+// Gives the terminal back and stops the process until SIGCONT, whose handler
+// takes the terminal again. Async-signal-safe.
+void StopNow() {
+  RestoreTerminal(true);
+  SetAction(SIGTSTP, SIG_DFL);
   sigset_t suspend;
   sigemptyset(&suspend);
   sigaddset(&suspend, SIGTSTP);
@@ -109,10 +190,18 @@ void OnSuspend(int) {
     redrawRequested = 1;
     WakeKeyRead();
   }
-  struct sigaction action = {};
-  action.sa_handler = OnSuspend;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
+  SetAction(SIGTSTP, OnSuspend);
+}
+
+// A stop in the middle of a frame would leave the rest of the frame to be
+// written onto the user's screen: the present stops once it is written.
+void OnSuspend(int) {
+  const int savedErrno = errno;
+  if (presenting) {
+    stopRequested = 1;
+  } else {
+    StopNow();
+  }
   errno = savedErrno;
 }
 
@@ -131,12 +220,31 @@ void OnResize(int) {
   errno = savedErrno;
 }
 
-void InstallHandler(int signalNumber, void (*handler)(int), int flags) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  sigaction(signalNumber, &action, nullptr);
+void CatchEndingSignal(int signalNumber, bool evenIfIgnored) {
+  struct sigaction current = {};
+  if (sigaction(signalNumber, nullptr, &current) != 0) return;
+  if (current.sa_handler == SIG_IGN && !evenIfIgnored) return;
+  // While the terminal is being given back, nothing may stop the process (a
+  // background write or tcsetattr would otherwise stop it by SIGTTOU), and the
+  // job-control and resize handlers would undo or repeat the restore.
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int held : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) sigaddset(&mask, held);
+  sigaddset(&endingSignals, signalNumber);
+  SetAction(signalNumber, OnEndingSignal, SA_RESETHAND | SA_NODEFER, mask);
+}
+
+void InstallHandlers() {
+  sigemptyset(&endingSignals);
+  for (int signalNumber : kFaultSignals) CatchEndingSignal(signalNumber, true);
+  for (int signalNumber : kOtherEndingSignals) CatchEndingSignal(signalNumber, false);
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) CatchEndingSignal(signalNumber, false);
+  // A write over the file size limit then fails with EFBIG instead of
+  // ending the program: a save that cannot be written fails like any other.
+  SetAction(SIGXFSZ, SIG_IGN);
+  SetAction(SIGTSTP, OnSuspend);
+  SetAction(SIGCONT, OnContinue);
+  SetAction(SIGWINCH, OnResize);
 }
 
 // --- The main flow's state ----------------------------------------------------
@@ -171,15 +279,19 @@ void Start() {
       fcntl(end, F_SETFD, FD_CLOEXEC);
     }
   }
-  for (int signalNumber : kRestoreSignals) InstallHandler(signalNumber, OnRestoreSignal, SA_RESETHAND);
-  InstallHandler(SIGTSTP, OnSuspend, 0);
-  InstallHandler(SIGCONT, OnContinue, 0);
-  InstallHandler(SIGWINCH, OnResize, 0);
+  InstallHandlers();
 }
 
+// Writes a frame; a stop asked for meanwhile happens once all of it is out.
 void Flush() {
+  presenting = 1;
   WriteAll(terminal.output.data(), terminal.output.size());
+  presenting = 0;
   terminal.output.clear();
+  if (stopRequested) {
+    stopRequested = 0;
+    StopNow();
+  }
 }
 
 // Columns and rows of the terminal; 0 when it does not say.
@@ -345,5 +457,7 @@ void PlatformEnd() {
     const Screen& shown = terminal.shown;
     if (shown.cursorColumn != 0 || !RowIsBlank(shown, shown.cursorRow)) WriteLiteral("\r\n");
   }
-  RestoreTerminal();
+  // May wait for a terminal that is not read, as any write does; an ending
+  // signal still ends the program within the restore's bound.
+  RestoreTerminal(false);
 }
