@@ -1,10 +1,13 @@
 // A small program on the terminal layer for terminal_pty_test, run in a
-// pseudo-terminal: presents one screen, reports each key it reads on the file
+// pseudo-terminal: presents a screen, reports each key it reads on the file
 // descriptor named by its first argument, and ends at "q" or when input ends.
-// With "inline" as its second argument it writes one line into the normal
-// screen instead of a full-screen menu; with "job" it runs as a job of its
-// own process group under a minimal job-control shell, so that SIGTSTP stops
-// it as it would under a real shell.
+// Its second argument says what it presents: "full" a menu, "inline" one line
+// in the normal screen instead, "flood" large full screens one after another,
+// each changing every cell, until a key is typed (then it reads keys as
+// "full" does). With "job" as its third argument it runs as a job of its own
+// process group under a minimal job-control shell, so that SIGTSTP stops it
+// as it would under a real shell.
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,21 +27,42 @@ bool SameModes(const termios& a, const termios& b) {
          a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-int RunProgram(int report, bool inlineOnly) {
+bool KeyTyped() {
+  pollfd wait = {STDIN_FILENO, POLLIN, 0};
+  return poll(&wait, 1, 0) > 0;
+}
+
+// Every cell in a colour of its own, shifted by one cell from frame to frame.
+Screen FloodScreen(int frame) {
+  Screen screen = EveryByteScreen(true);
+  for (auto& row : screen.cells) {
+    for (Cell& cell : row) {
+      cell.character = static_cast<uint8_t>(cell.character + frame);
+      cell.attribute = static_cast<TextAttribute>(cell.attribute + frame);
+    }
+  }
+  return screen;
+}
+
+int RunProgram(int report, const char* kind) {
   termios before = {};
   tcgetattr(STDIN_FILENO, &before);
 
   PlatformBreakCheckingOff();
   Screen screen;
   PlatformInitialScreen(&screen);
-  if (inlineOnly) {
+  const bool flood = strcmp(kind, "flood") == 0;
+  if (strcmp(kind, "inline") == 0) {
     PutText(&screen, 0, 0, "inline line", 0x07);
     screen.cursorRow = 1;
+  } else if (flood) {
+    screen = FloodScreen(0);
   } else {
     screen = MenuLikeScreen();
   }
   PlatformPresent(screen);
   dprintf(report, "presented\n");
+  for (int frame = 1; flood && !KeyTyped(); ++frame) PlatformPresent(FloodScreen(frame));
 
   Keystroke key;
   while (PlatformReadKeystroke(&key)) {
@@ -55,7 +79,7 @@ int RunProgram(int report, bool inlineOnly) {
 
 // Runs the program in a process group of its own in the foreground of the
 // terminal, and reports its pid and each time it stops.
-int RunAsJob(int report) {
+int RunAsJob(int report, const char* kind) {
   int go[2];
   if (pipe(go) != 0) return 2;
   const pid_t job = fork();
@@ -64,7 +88,7 @@ int RunAsJob(int report) {
     char byte;
     close(go[1]);
     if (read(go[0], &byte, 1) != 1) _exit(2);  // until it owns the terminal
-    _exit(RunProgram(report, false));
+    _exit(RunProgram(report, kind));
   }
   signal(SIGTTOU, SIG_IGN);
   setpgid(job, job);
@@ -87,6 +111,6 @@ int RunAsJob(int report) {
 int main(int argc, char** argv) {
   if (argc < 3 || !TerminalIsAvailable()) return 2;
   const int report = atoi(argv[1]);
-  if (strcmp(argv[2], "job") == 0) return RunAsJob(report);
-  return RunProgram(report, strcmp(argv[2], "inline") == 0);
+  if (argc > 3 && strcmp(argv[3], "job") == 0) return RunAsJob(report, argv[2]);
+  return RunProgram(report, argv[2]);
 }
