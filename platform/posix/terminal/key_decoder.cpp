@@ -386,6 +386,12 @@ void DispatchSingleShift(const KeyDecoder& decoder, uint8_t final, DecodedKeys* 
 
 void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out);
 
+// A sequence that gives no key is dropped; the extra ESC before it was still
+// the Esc key.
+void DropSequence(const KeyDecoder& dropped, DecodedKeys* out) {
+  if (dropped.altPrefix) Emit(out, kEscapeKey);
+}
+
 void StepGround(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   if (byte == kEscapeByte) {
     BeginSequence(decoder, KeyDecoderState::kEscape, false);
@@ -505,35 +511,41 @@ void StepSequence(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   if (!rxvtShiftFinal && CollectParameter(decoder, byte)) return;
   if ((byte >= 0x40 && byte <= 0x7E) || rxvtShiftFinal) {
     const KeyDecoder sequence = *decoder;
+    const int keysBefore = out->count;
     Reset(decoder);
     if (controlSequence) {
       DispatchControlSequence(sequence, byte, out);
     } else {
       DispatchSingleShift(sequence, byte, out);
     }
+    if (out->count == keysBefore) DropSequence(sequence, out);
     return;
   }
   // A control code or a byte above 127 inside a sequence: the sequence is
   // dropped and the byte taken on its own.
+  DropSequence(*decoder, out);
   Reset(decoder);
   Step(decoder, byte, out);
 }
 
 void StepLinuxFunction(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
-  const bool altPrefix = decoder->altPrefix;
+  const KeyDecoder sequence = *decoder;
   Reset(decoder);
   if (byte >= 'A' && byte <= 'E') {
     const NamedKey key = static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + (byte - 'A'));
-    Emit(out, NamedKeystroke(key, altPrefix ? kAlt : 0));
-  } else if (byte < 0x20 || byte >= 0x80) {
-    Step(decoder, byte, out);
+    Emit(out, NamedKeystroke(key, sequence.altPrefix ? kAlt : 0));
+    return;
   }
+  DropSequence(sequence, out);
+  if (byte < 0x20 || byte >= 0x80) Step(decoder, byte, out);
 }
 
 // X10 mouse reports carry button, column and row as one byte each, of any
 // value.
-void StepMouseReport(KeyDecoder* decoder) {
-  if (++decoder->sequenceBytes == 3) Reset(decoder);
+void StepMouseReport(KeyDecoder* decoder, DecodedKeys* out) {
+  if (++decoder->sequenceBytes < 3) return;
+  DropSequence(*decoder, out);
+  Reset(decoder);
 }
 
 // Inside a string every byte is swallowed; only the count of them is kept.
@@ -585,7 +597,7 @@ void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
       StepUtf8(decoder, byte, out);
       break;
     case KeyDecoderState::kMouseReport:
-      StepMouseReport(decoder);
+      StepMouseReport(decoder, out);
       break;
     case KeyDecoderState::kControlString:
       StepControlString(decoder, byte);
@@ -619,10 +631,8 @@ DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder) {
     case KeyDecoderState::kControlSequence:
     case KeyDecoderState::kSingleShift:
     case KeyDecoderState::kControlString:
-      if (IsTypedIntroducer(pending)) {
-        if (pending.altPrefix) Emit(&out, kEscapeKey);
-        Emit(&out, AltKeystroke(pending.introducer));
-      }
+      DropSequence(pending, &out);
+      if (IsTypedIntroducer(pending)) Emit(&out, AltKeystroke(pending.introducer));
       break;
     case KeyDecoderState::kControlStringEscape:
       // The ESC of a string that has text is taken for the start of its ST.
@@ -631,7 +641,11 @@ DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder) {
         Emit(&out, kEscapeKey);
       }
       break;
-    default:  // an unfinished sequence, report, string or character is dropped
+    case KeyDecoderState::kLinuxFunction:
+    case KeyDecoderState::kMouseReport:
+      DropSequence(pending, &out);
+      break;
+    default:  // an unfinished string or character is dropped
       break;
   }
   return out;
