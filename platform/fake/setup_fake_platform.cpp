@@ -63,6 +63,7 @@ bool PlatformReadKeystroke(Keystroke* key) {
   if (platform.keys.empty()) return false;
   *key = platform.keys.front();
   platform.keys.pop_front();
+  platform.keysReadAfter.push_back(platform.presented.size());
   return true;
 }
 

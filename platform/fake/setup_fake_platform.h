@@ -27,6 +27,7 @@ struct SetupPlatform {
   std::deque<Keystroke> keys;       // served in order; when empty the input is closed
   std::vector<Screen> presented;    // every screen handed over, in order
   std::vector<size_t> beepsAfter;   // for each beep, how many screens were presented before it
+  std::vector<size_t> keysReadAfter;  // for each key served, how many screens were presented before it
   bool breakCheckingOff = false;
   bool ended = false;
   std::map<std::string, File> files;
