@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into tests/fuzz/corpus/.
+
+Each seed is a meaningful case of its target's input format (see the comment
+at the top of each *_fuzz.cpp); the fuzzer starts from these and mutates.
+Run it again after a change of an input format.
+"""
+import os
+import random
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(bytes(data))
+
+
+# Key decoder. Byte mode: 0, a timeout pattern, then terminal bytes.
+BYTE_SEEDS = {
+    "typing": b"hello, World 123\r\x7f\x08\t",
+    "cursor-and-function-keys": b"\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[17;2~\x1b[[A\x1b[Z\x1bOM",
+    "alt-keys": b"\x1bn\x1b2\x1b\x1b[18~\x1b\x1b\x01\x1b\x1bN\x1b\x03",
+    "utf8": "é ü £ ═ π ☺ € 😀".encode() + b"\xc3\xff\x80\xed\xa0\x80",
+    "control-strings": b"\x1b]0;title\x07a\x1b]11;rgb:0000/0000/0000\x1b\\b\x1bPq#0\x1b\\\x9d2;x\x9cc",
+    "mouse": b"\x1b[M !!\x1b[<0;12;5M\x1b[<0;12;5m\x1b[32;4;4Mz",
+    "reports": b"\x1b[12;40R\x1b[?1;2c\x1b[200~pasted\x1b[201~\x1b[I\x1b[O",
+    "broken-sequences": b"\x1b[1\x03\x1b[1\x1b[A\x1b[1;2;3;4;5A\x1b[99999999~\x1b[1 q",
+}
+for i, (name, data) in enumerate(sorted(BYTE_SEEDS.items())):
+    write("key_decoder", "bytes-" + name, bytes([0, 0x21 * i & 0xFF]) + data)
+# Token mode: 1, then (choice, token number) pairs; choices below 10 make
+# control strings and mouse reports from the bytes after them.
+rng = random.Random(1)
+for i in range(6):
+    data = [1]
+    for _ in range(12 + 4 * i):
+        choice = rng.randrange(256)
+        data.append(choice)
+        if choice >> 1 < 5:
+            data += [rng.randrange(256) for _ in range(8)]
+        else:
+            data += list(struct.pack("<H", rng.randrange(65536)))
+    write("key_decoder", "tokens-%d" % i, data)
+
+# Screen writer: flags (bit 0 old full screen, bit 1 new full screen, bit 2
+# repaint, bit 3 wider terminal, bits 4-7 new cursor row), old cursor, fill,
+# then runs of 8 bytes (an odd first byte starts the new screen).
+def run(first, row, column, length, character, attribute, steps):
+    return [first, row, column, length - 1, 0, character, attribute, steps]
+
+menu_like = (run(0, 0, 28, 20, ord("T"), 0x0E, 0x01) + run(0, 4, 0, 80, 205, 0x0F, 0)
+             + run(0, 7, 0, 1, ord("1"), 0x83, 0) + run(1, 7, 17, 12, ord("W"), 0x05, 0x11)
+             + run(0, 21, 0, 16, ord("Y"), 0x09, 0x03))
+for flags in (0x03, 0x53, 0x07, 0x0B, 0x00, 0x70, 0x04, 0x02, 0x01):
+    write("screen_writer", "flags-%02x-menu" % flags, [flags, 21, 16, ord(" "), 0x07] + menu_like)
+every_byte = run(0, 0, 0, 255, 0, 0x00, 0x11) + run(1, 10, 0, 255, 0, 0x07, 0x17)
+write("screen_writer", "every-byte-full", [0x03, 0, 0, 0, 0] + every_byte)
+write("screen_writer", "every-byte-inline", [0x90, 3, 5, 0, 0] + every_byte)
+write("screen_writer", "blanks-on-colours", [0xC3, 2, 79, 0xFF, 0x1E] + run(1, 3, 0, 200, ord(" "), 0x40, 0x10)
+      + run(1, 24, 60, 20, 0, 0x70, 0))
+write("screen_writer", "last-column", [0xF3, 24, 79, ord("#"), 0x1E] + run(1, 0, 79, 1, ord("E"), 0x9C, 0)
+      + run(1, 24, 78, 2, 1, 0x8F, 1))
+
+# Setup program: flags (bits 0-1: 0 no file, 1 a file, 2 read-only, 3 a
+# directory; bit 2 format marks set right; bit 3 room for a save in the next
+# byte), the file's length (a word) and bytes, then keys: a byte is a key with
+# that character, 0 and a byte a key without one.
+def record(player=0, board=0, surround=0, reserved=None):
+    data = bytearray(156)
+    def text(offset, value):
+        data[offset] = len(value)
+        data[offset + 1:offset + 1 + len(value)] = value
+    text(0, b"C:\\WOWII")
+    text(27, b"C:\\WOWII")
+    text(53, b"C:\\DMP")
+    text(125, b"C:\\PMP")
+    struct.pack_into("<HHBBBH", data, 79, 22000, 15909, board, 5, 1, 22000)
+    data[26] = player
+    data[88:125] = reserved if reserved else bytes(range(0x41, 0x41 + 37))
+    struct.pack_into("<HH", data, 151, 2, 1)
+    data[155] = surround
+    return bytes(data)
+
+
+def setup_seed(name, flags, content, keys, room=None):
+    data = [flags] + ([room] if room is not None else []) + list(struct.pack("<H", len(content))) + list(content)
+    write("setup_program", name, data + list(keys))
+
+
+EDITS = (b"1" b"9" b"c" b"2c:\\mods\\\r" b"3\\\r" b"4" + b"x" * 30 + b"\r" b"5a b\r"
+         b"6$10\r" b"7  22000 more\r" b"8-1\r" b"a300\r" b"b22k\r")
+setup_seed("first-run-edit-and-save", 0, b"", EDITS + b"\x1by")
+setup_seed("first-run-leave", 0, b"", b"\x1b\x1b\x1bxn")
+setup_seed("file-edit-and-save", 5, record(), EDITS + b"\x1bY")
+setup_seed("file-save-unchanged", 5, record() + b"tail of a longer file", b"\x1bY")
+setup_seed("odd-values-cycled", 5, record(player=7, board=9, surround=2), b"1111999cc\x1bY")
+setup_seed("extended-keys", 5, record(), b"\x00\x41" b"12\r" b"\x00\x63" b"\x00\x31" b"\x00\x32d:\\\r"
+           b"\x00\x3b" b"\x03" b"\x1b\x00\x59")
+setup_seed("line-editor-keys", 5, record(), b"2c:\\dmp\r" b"2d\x06\r" b"3abc\x08\x13\x01xyz\x1b\r" b"6\r\r 7\r"
+           b"\x1bY")
+setup_seed("too-short", 5, record()[:155], b"\x1bY")
+setup_seed("wrong-marks", 1, record()[:151] + b"\x02\x00\x00\x00\x00", b"\x1bY")
+setup_seed("read-only", 6, record(), b"\x1bY")
+setup_seed("directory", 7, b"", b"1\x1bY")
+setup_seed("no-room", 13, record(), b"1\x1bY", room=100)
+setup_seed("first-run-no-room", 8, b"", b"1\x1bY", room=155)
+setup_seed("control-codes-in-texts", 5, b"\x19\x07\x08\x0a\x0d" + record()[5:], b"5\x07\r\x1bY")
