@@ -5,6 +5,7 @@ set(TUNEYARD_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wcast-align -Wnon-virtu
 
 option(TUNEYARD_SANITIZE "Build hosted targets with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(TUNEYARD_TSAN "Build hosted targets with ThreadSanitizer" OFF)
+option(TUNEYARD_FUZZ "Build only the libFuzzer targets and what they link (clang)" OFF)
 
 # Flags of the 16-bit real-mode build: no runtime library, no exceptions, no
 # RTTI, no floating point (any float use becomes a link error on DOS).
@@ -28,12 +29,20 @@ function(tuneyard_hosted target)
     target_compile_options(${target} PRIVATE -fsanitize=thread)
     target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
+  if(TUNEYARD_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # Compiles a core's sources as 16-bit freestanding objects in every build, so
 # that a heap allocation, an exception, iostream or a float in a core breaks
 # the build at once. The objects are not linked here.
 function(tuneyard_dos_check target)
+  if(TUNEYARD_FUZZ)  # the fuzz build is clang's, which has no g++ -m16 flags
+    return()
+  endif()
   add_library(${target} OBJECT ${ARGN})
   set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_EXTENSIONS OFF
                                              POSITION_INDEPENDENT_CODE OFF)
