@@ -58,7 +58,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 }
 
 struct ChildOptions {
-  bool asJob = false;    // under a job-control shell of its own
+  bool asJob = false;     // under a job-control shell of its own
   int ignoredAtExec = 0;  // a signal set to SIG_IGN before the exec, as nohup does
 };
 
@@ -336,10 +336,9 @@ TEST(TerminalInPty, InlineLinesStayOnTheNormalScreen) {
 // Every signal whose default action ends a process, faults and real-time
 // signals among them.
 TEST(TerminalInPty, SignalsThatEndTheProgramGiveTheTerminalBackFirst) {
-  const int signalNumbers[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,  SIGABRT,  SIGBUS,
-                               SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE,  SIGALRM,  SIGTERM,
-                               SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS,
-                               SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  const int signalNumbers[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,       SIGFPE,
+                               SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGSTKFLT,    SIGXCPU,
+                               SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
   for (int signalNumber : signalNumbers) {
     SCOPED_TRACE(strsignal(signalNumber));
     PtyChild child("full");
@@ -488,8 +487,8 @@ TEST(TerminalInPty, SuspendInTheMiddleOfAFrameWaitsForItsEnd) {
   const size_t stoppedAt = output.size();
   kill(job, SIGCONT);
   ASSERT_TRUE(child.AwaitOutput("\x1b[?1049h", 2));
-  EXPECT_EQ(output.find("\x1b[?1049h", stoppedAt), stoppedAt) << "written between the stop and the redraw: "
-                                                             << output.substr(stoppedAt, 64);
+  EXPECT_EQ(output.find("\x1b[?1049h", stoppedAt), stoppedAt)
+      << "written between the stop and the redraw: " << output.substr(stoppedAt, 64);
   child.Send("q");
   ASSERT_TRUE(child.AwaitReport("modes restored"));
   const int status = child.AwaitEnd();
