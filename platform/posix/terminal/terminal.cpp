@@ -249,8 +249,10 @@ void InstallHandlers() {
 
 // --- The main flow's state ----------------------------------------------------
 
-constexpr int kKeyQueueSize = 256;  // more than one read's worth (64 bytes, at most 2 keys each)
+constexpr int kKeyQueueSize = 256;
 constexpr size_t kReadSize = 64;
+// Bytes are read only when the queue is empty.
+static_assert(kKeyQueueSize >= static_cast<int>(kReadSize) * kMostDecodedKeys, "one read fits the key queue");
 
 struct TerminalState {
   bool started;
