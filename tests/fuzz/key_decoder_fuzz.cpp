@@ -28,7 +28,7 @@ const std::string kEscape = "\x1b";
 
 enum TokenFlags : uint8_t {
   kNeedsTimeout = 1,  // the bytes alone may still grow into a longer key
-  kLoneEscape = 2,    // a lone ESC: without a timeout only a byte that no Alt key sends may follow
+  kLoneEscape = 2,    // a lone ESC: without a timeout only what MayFollowLoneEscape allows may follow
 };
 
 struct Token {
@@ -307,6 +307,17 @@ bool EndsLoneEscape(uint8_t byte) {
   return (byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\r' && byte != 0x1B) || byte >= 0x80;
 }
 
+// Whether a lone ESC stays the Esc key when this token follows at once: the
+// token begins with a byte that no Alt key sends, with an ESC that begins no
+// sequence after the first one, or is a sequence that gives no key.
+bool MayFollowLoneEscape(const Token& next) {
+  const uint8_t first = static_cast<uint8_t>(next.bytes[0]);
+  if (EndsLoneEscape(first)) return true;
+  if (first != 0x1B || next.bytes.size() < 2) return false;
+  if (next.bytes[1] != '[' && next.bytes[1] != 'O') return true;
+  return next.keys.empty() && !(next.flags & kNeedsTimeout);
+}
+
 struct Decoded {
   Keys keys;
   void Take(const DecodedKeys& decoded) {
@@ -334,8 +345,7 @@ void RunTokens(FuzzInput* input) {
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
     bool timeout = timeoutAfter[i] || (token.flags & kNeedsTimeout) != 0;
-    if ((token.flags & kLoneEscape) && i + 1 < tokens.size() &&
-        !EndsLoneEscape(static_cast<uint8_t>(tokens[i + 1].bytes[0]))) {
+    if ((token.flags & kLoneEscape) && i + 1 < tokens.size() && !MayFollowLoneEscape(tokens[i + 1])) {
       timeout = true;
     }
     if (i + 1 == tokens.size() && (token.flags & kNeedsTimeout)) timeout = true;
