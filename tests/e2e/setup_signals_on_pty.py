@@ -27,6 +27,8 @@ WAIT_SECONDS = 20.0
 END_SECONDS = 5.0
 
 LEAVE = b"\x1b[?1049l\x1b[?25h"
+ENTER = b"\x1b[?1049h"
+WRITE_SYSCALL = 1  # x86-64
 
 
 class SetupOnPty:
@@ -60,9 +62,9 @@ class SetupOnPty:
         self.output += data
         return bool(data)
 
-    def wait_for(self, text):
+    def wait_for(self, text, start=0):
         deadline = time.monotonic() + WAIT_SECONDS
-        while text not in self.output:
+        while self.output.find(text, start) < 0:
             if time.monotonic() > deadline or not self.read_some(deadline - time.monotonic()):
                 raise AssertionError(f"{text!r} never came; output ends {self.output[-200:]!r}")
 
@@ -82,6 +84,19 @@ class SetupOnPty:
         finally:
             os.close(slave)
         return state == "S" and unread > 0
+
+    def writing(self):
+        """True while setup waits inside a write to the terminal."""
+        with open(f"/proc/{self.process.pid}/syscall") as f:
+            fields = f.read().split()
+        return fields[:2] == [str(WRITE_SYSCALL), "0x1"]
+
+    def stop_output(self, stopped):
+        slave = os.open(self.slave_path, os.O_RDWR | os.O_NOCTTY)
+        try:
+            termios.tcflow(slave, termios.TCOOFF if stopped else termios.TCOON)
+        finally:
+            os.close(slave)
 
     def end_without_reading(self):
         """Waits for the end without reading the output; the seconds it took."""
@@ -146,6 +161,51 @@ class SetupSignals(unittest.TestCase):
         self.assertEqual(setup.process.returncode, -signal.SIGTERM)
         self.assertLess(seconds, END_SECONDS)
         self.assertEqual(setup.modes(), setup.modes_before)
+
+    def test_a_stop_in_the_middle_of_a_frame_waits_for_its_end(self):
+        setup = self.start()
+        setup.wait_for(b"Your selection:")
+        setup.stop_output(True)
+        mark = len(setup.output)
+        setup.send(b"1")  # a redraw, which now cannot be written
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not setup.writing():
+            self.assertLess(time.monotonic(), deadline, "setup never waited to write")
+            time.sleep(0.005)
+        setup.process.send_signal(signal.SIGTSTP)
+        setup.stop_output(False)
+        # Resumed: setup leads a session of its own here, where a stop is
+        # not carried out, so it goes on at once.
+        setup.wait_for(ENTER, mark)
+        frame_and_stop = setup.output[mark:]
+        leave = frame_and_stop.find(b"\x1b[?1049l")
+        self.assertGreaterEqual(leave, 0, frame_and_stop)
+        self.assertIn(b"DMP Player", frame_and_stop[:leave])  # the whole frame came first
+        after_leave = frame_and_stop[leave:frame_and_stop.find(ENTER, leave)]
+        self.assertEqual(after_leave.strip(b"\x1b[?1049l\x1b[?25h\x1b[m\x18"), b"",
+                         "the normal screen got output")
+        setup.send(b"\x1b")
+        setup.wait_for(b"Do you want to save changes (Y/N/Esc)?")
+        setup.send(b"N")
+        self.assertEqual(setup.end(), 0)
+
+    def test_terminal_reports_and_control_strings_are_no_keys(self):
+        setup = self.start()
+        setup.wait_for(b"Your selection:")
+        with open(os.path.join(self.directory, "TUNEYARD.CFG"), "rb") as f:
+            created = f.read()
+        # A title (its "y" would answer the save question), a colour report, a
+        # DCS reply, an X10 and an SGR mouse report, then a real key.
+        setup.send(b"\x1b]0;my title\x07" b"\x1b]11;rgb:0000/0000/0000\x1b\\" b"\x1bP1$r0m\x1b\\"
+                   b"\x1b[M !!" b"\x1b[<0;10;5M" b"1")
+        setup.wait_for(b"DMP Player")
+        self.assertNotIn(b"Do you want to save", setup.output)
+        setup.send(b"\x1b")
+        setup.wait_for(b"Do you want to save changes (Y/N/Esc)?")
+        setup.send(b"N")
+        self.assertEqual(setup.end(), 0)
+        with open(os.path.join(self.directory, "TUNEYARD.CFG"), "rb") as f:
+            self.assertEqual(f.read(), created)
 
     def test_a_file_size_limit_makes_the_first_save_fail_without_ending_setup(self):
         setup = self.start(file_size_limit=0)
