@@ -5,116 +5,23 @@ the terminal has stopped taking its output; a file size limit does not end it.
 
 Usage: setup_signals_on_pty.py PATH_TO_SETUP [unittest arguments]
 """
-import fcntl
 import os
-import resource
-import select
 import shutil
 import signal
-import struct
-import subprocess
 import sys
 import tempfile
-import termios
 import time
 import unittest
 
+from setup_pty import WAIT_SECONDS, SetupOnPty
+
 SETUP = None
 
-# Guards against a hang, not measures.
-WAIT_SECONDS = 20.0
 # A signal ends setup within this even when the terminal takes no output.
 END_SECONDS = 5.0
 
 LEAVE = b"\x1b[?1049l\x1b[?25h"
 ENTER = b"\x1b[?1049h"
-WRITE_SYSCALL = 1  # x86-64
-
-
-class SetupOnPty:
-    """setup as the session leader of a pseudo-terminal of 80x25."""
-
-    def __init__(self, directory, file_size_limit=None):
-        self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.modes_before = termios.tcgetattr(slave)  # what `stty -g` would print before
-        self.slave_path = os.ttyname(slave)
-
-        def take_terminal():
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-            if file_size_limit is not None:
-                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-
-        env = dict(os.environ, TERM="xterm-256color")
-        self.process = subprocess.Popen([SETUP], stdin=slave, stdout=slave, stderr=slave, cwd=directory,
-                                        env=env, start_new_session=True, preexec_fn=take_terminal)
-        os.close(slave)
-        self.output = b""
-
-    def read_some(self, timeout):
-        ready, _, _ = select.select([self.master], [], [], timeout)
-        if not ready:
-            return False
-        try:
-            data = os.read(self.master, 4096)
-        except OSError:  # EIO: the other side is closed
-            return False
-        self.output += data
-        return bool(data)
-
-    def wait_for(self, text, start=0):
-        deadline = time.monotonic() + WAIT_SECONDS
-        while self.output.find(text, start) < 0:
-            if time.monotonic() > deadline or not self.read_some(deadline - time.monotonic()):
-                raise AssertionError(f"{text!r} never came; output ends {self.output[-200:]!r}")
-
-    def send(self, data):
-        os.write(self.master, data)
-
-    def modes(self):
-        return termios.tcgetattr(self.master)
-
-    def sleeps_with_keys_unread(self):
-        """True when setup sleeps although keys wait for it: it waits to write."""
-        with open(f"/proc/{self.process.pid}/stat") as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-        slave = os.open(self.slave_path, os.O_RDONLY | os.O_NOCTTY)
-        try:
-            unread = struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0" * 4))[0]
-        finally:
-            os.close(slave)
-        return state == "S" and unread > 0
-
-    def writing(self):
-        """True while setup waits inside a write to the terminal."""
-        with open(f"/proc/{self.process.pid}/syscall") as f:
-            fields = f.read().split()
-        return fields[:2] == [str(WRITE_SYSCALL), "0x1"]
-
-    def stop_output(self, stopped):
-        slave = os.open(self.slave_path, os.O_RDWR | os.O_NOCTTY)
-        try:
-            termios.tcflow(slave, termios.TCOOFF if stopped else termios.TCOON)
-        finally:
-            os.close(slave)
-
-    def end_without_reading(self):
-        """Waits for the end without reading the output; the seconds it took."""
-        start = time.monotonic()
-        self.process.wait(timeout=WAIT_SECONDS)
-        return time.monotonic() - start
-
-    def end(self):
-        """Reads everything up to the end; the return code."""
-        while self.read_some(WAIT_SECONDS):
-            pass
-        return self.process.wait(timeout=WAIT_SECONDS)
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        os.close(self.master)
 
 
 class SetupSignals(unittest.TestCase):
@@ -128,7 +35,7 @@ class SetupSignals(unittest.TestCase):
         shutil.rmtree(self.directory, ignore_errors=True)
 
     def start(self, **options):
-        setup = SetupOnPty(self.directory, **options)
+        setup = SetupOnPty(SETUP, self.directory, **options)
         self.setups.append(setup)
         return setup
 

@@ -9,20 +9,17 @@ Cases that need another user or a mount of their own run only as root.
 
 Usage: save_faults.py PATH_TO_SETUP PATH_TO_WRITE_FAULTS_LIBRARY [unittest arguments]
 """
-import fcntl
 import os
-import pty
 import random
-import select
 import shutil
-import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from setup_pty import SetupOnPty  # noqa: E402
 
 SETUP = None
 WRITE_FAULTS = None
@@ -64,64 +61,6 @@ def pause_until(moment):
         pass
 
 
-class SetupOnPty:
-    """setup started on a new pseudo-terminal of 80x25; its output is read all
-    the time, so it never waits on a full terminal."""
-
-    def __init__(self, directory, prefix=(), env=None):
-        master, slave = pty.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.process = subprocess.Popen([*prefix, SETUP], cwd=directory, stdin=slave, stdout=slave,
-                                        stderr=slave, start_new_session=True,
-                                        env=env if env is not None else os.environ)
-        os.close(slave)
-        self.master = master
-        self.output = bytearray()
-
-    def pump(self, timeout):
-        ready, _, _ = select.select([self.master], [], [], timeout)
-        if not ready:
-            return True
-        try:
-            data = os.read(self.master, 65536)
-        except OSError:
-            data = b""
-        self.output += data
-        return bool(data)
-
-    def wait_for(self, text, start=0, timeout=10.0):
-        """The offset just after the first text found at or after start."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.output.find(text, start)
-            if found >= 0:
-                return found + len(text)
-            if not self.pump(0.05) and self.process.poll() is not None:
-                break
-        raise AssertionError(f"{text!r} never came; output ends {bytes(self.output[-300:])!r}")
-
-    def send(self, data):
-        os.write(self.master, data)
-
-    def finish(self, timeout=10.0):
-        """The exit code, with all output read."""
-        deadline = time.monotonic() + timeout
-        while self.process.poll() is None and time.monotonic() < deadline:
-            self.pump(0.05)
-        if self.process.poll() is None:
-            self.process.kill()
-            raise AssertionError("setup did not end")
-        while self.pump(0) and len(self.output) < 10**7:
-            pass
-        os.close(self.master)
-        return self.process.returncode
-
-    def kill(self):
-        self.process.kill()
-        self.process.wait()
-        os.close(self.master)
-
-
 class SaveFaults(unittest.TestCase):
     def setUp(self):
         self.directory = tempfile.mkdtemp(prefix="tuneyard-faults-")
@@ -147,12 +86,13 @@ class SaveFaults(unittest.TestCase):
 
     def save_edit(self, directory=None, prefix=(), env=None):
         """Runs setup, changes the player and saves; the exit code."""
-        run = SetupOnPty(directory or self.directory, prefix, env)
+        run = SetupOnPty(SETUP, directory or self.directory, prefix, env)
         at = run.wait_for(MENU)
         run.send(b"1\x1b")
         at = run.wait_for(SAVE_QUESTION, at)
         run.send(b"Y")
-        code = run.finish()
+        code = run.end()
+        run.close()
         self.assertIn(LEAVE_ALTERNATE_SCREEN, run.output[at:], "the terminal was not given back")
         return code
 
@@ -270,13 +210,13 @@ class SaveFaults(unittest.TestCase):
         outcomes = {"old": 0, "new": 0}
         for round_number in range(120):
             self.put(OLD)
-            run = SetupOnPty(self.directory)
+            run = SetupOnPty(SETUP, self.directory)
             at = run.wait_for(MENU)
             run.send(b"1\x1b")
             run.wait_for(SAVE_QUESTION, at)
             run.send(b"Y")
             pause_until(time.perf_counter() + random.uniform(0, 0.0004))
-            run.kill()
+            run.close()
             self.assertOnly(["TUNEYARD.CFG"])
             content = self.get()
             self.assertIn(content, (OLD, NEW), f"round {round_number}")
@@ -288,9 +228,9 @@ class SaveFaults(unittest.TestCase):
         for round_number in range(120):
             if os.path.exists(self.path()):
                 os.unlink(self.path())
-            run = SetupOnPty(self.directory)
+            run = SetupOnPty(SETUP, self.directory)
             time.sleep(random.uniform(0, 0.004))
-            run.kill()
+            run.close()
             names = os.listdir(self.directory)
             self.assertIn(names, ([], ["TUNEYARD.CFG"]), f"round {round_number}")
             if names:

@@ -1,10 +1,12 @@
 // The glyph the PC shows for each byte of code page 437, written out here on
 // its own so that the fuzz targets check the terminal layer against the IBM
 // table rather than against the layer's own mapping. 0 shows as a blank, 255
-// as a no-break space.
+// as a no-break space. Also the UTF-8 that a terminal exchanges for them.
 #pragma once
 
 #include <stdint.h>
+
+#include <string>
 
 // clang-format off
 constexpr uint16_t kCp437Glyphs[256] = {
@@ -26,3 +28,24 @@ constexpr uint16_t kCp437Glyphs[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 // clang-format on
+
+// The UTF-8 bytes of one code point.
+inline std::string Utf8(uint32_t codePoint) {
+  std::string bytes;
+  if (codePoint < 0x80) {
+    bytes += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    bytes += static_cast<char>(0xC0 | codePoint >> 6);
+    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    bytes += static_cast<char>(0xE0 | codePoint >> 12);
+    bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | codePoint >> 18);
+    bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+  return bytes;
+}

@@ -96,26 +96,6 @@ Keystroke NamedKeystroke(const NamedKey& key, int modifiers) {
   return Scan(code != 0 ? code : key.plain);
 }
 
-std::string Utf8(uint32_t codePoint) {
-  std::string bytes;
-  if (codePoint < 0x80) {
-    bytes += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    bytes += static_cast<char>(0xC0 | codePoint >> 6);
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    bytes += static_cast<char>(0xE0 | codePoint >> 12);
-    bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | codePoint >> 18);
-    bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return bytes;
-}
-
 std::vector<Token> MakeFixedTokens() {
   std::vector<Token> tokens;
   auto add = [&tokens](const std::string& bytes, Keys keys, uint8_t flags = 0) {

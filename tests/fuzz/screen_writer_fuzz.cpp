@@ -11,61 +11,17 @@
 // LF, BS and the UTF-8 of code page 437 glyphs, so no cell byte reaches the
 // terminal raw.
 #include <stdint.h>
-#include <vterm.h>
 
 #include <string>
 
 #include "platform/posix/terminal/screen_writer.h"
 #include "tests/fuzz/cp437_glyphs.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/terminal/virtual_terminal.h"
 
 namespace {
 
 int AnsiIndex(int cgaColour) { return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2); }
-
-std::string Utf8(uint32_t codePoint) {
-  std::string bytes;
-  if (codePoint < 0x80) {
-    bytes += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    bytes += static_cast<char>(0xC0 | codePoint >> 6);
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xE0 | codePoint >> 12);
-    bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return bytes;
-}
-
-class Emulator {
- public:
-  Emulator(int rows, int columns) : vterm_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Emulator() { vterm_free(vterm_); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
-  VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell{};
-    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
-    return cell;
-  }
-  VTermPos Cursor() const {
-    VTermPos position;
-    vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
-    return position;
-  }
-
- private:
-  VTerm* vterm_;
-  VTermScreen* screen_;
-};
 
 // An inline screen shows foreground 7 and background 0 in the terminal's
 // own default colours.
@@ -76,7 +32,7 @@ bool ColourMatches(const VTermColor& colour, int cgaColour, bool isForeground, b
   return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == AnsiIndex(cgaColour);
 }
 
-bool ShowsCell(const Emulator& emulator, int row, int column, const Cell& cell, bool fullScreen) {
+bool ShowsCell(const VirtualTerminal& emulator, int row, int column, const Cell& cell, bool fullScreen) {
   const VTermScreenCell shown = emulator.CellAt(row, column);
   const uint32_t glyph = kCp437Glyphs[cell.character];
   const uint32_t shownGlyph = shown.chars[0] == 0 ? ' ' : shown.chars[0];
@@ -197,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const int rows = wideTerminal ? 30 : kScreenRows;
   const int columns = wideTerminal ? 100 : kScreenColumns;
-  Emulator emulator(rows, columns);
+  VirtualTerminal emulator(rows, columns);
   if (shown.fullScreen) emulator.Feed("\x1b[?1049h");
   if (repaint) {  // something else on every cell, outside the model's too
     emulator.Feed("\x1b[45;93;5m");

@@ -22,7 +22,7 @@ class VirtualTerminal {
   void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
 
   VTermScreenCell CellAt(int row, int column) const {
-    VTermScreenCell cell;
+    VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
     return cell;
   }

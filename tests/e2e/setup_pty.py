@@ -1,0 +1,113 @@
+"""The real setup program on a pseudo-terminal of its own, 80x25, for the
+end-to-end tests that drive it byte by byte: it leads a new session with the
+terminal as its controlling one, as under a terminal emulator."""
+import fcntl
+import os
+import resource
+import select
+import struct
+import subprocess
+import termios
+import time
+
+# Guards against a hang, not measures.
+WAIT_SECONDS = 20.0
+WRITE_SYSCALL = 1  # x86-64
+
+
+class SetupOnPty:
+    """setup started in directory; prefix goes before it on the command line
+    (setpriv, prlimit), env replaces the environment."""
+
+    def __init__(self, setup, directory, prefix=(), env=None, file_size_limit=None):
+        self.master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.modes_before = termios.tcgetattr(slave)  # what `stty -g` would print before
+        self.slave_path = os.ttyname(slave)
+
+        def take_terminal():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if file_size_limit is not None:
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
+        if env is None:
+            env = dict(os.environ, TERM="xterm-256color")
+        self.process = subprocess.Popen([*prefix, setup], stdin=slave, stdout=slave, stderr=slave, cwd=directory,
+                                        env=env, start_new_session=True, preexec_fn=take_terminal)
+        os.close(slave)
+        self.output = b""
+
+    def read_some(self, timeout):
+        """False when nothing came within the time or the other side is closed."""
+        ready, _, _ = select.select([self.master], [], [], max(timeout, 0))
+        if not ready:
+            return False
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:  # EIO: the other side is closed
+            return False
+        self.output += data
+        return bool(data)
+
+    def wait_for(self, text, start=0):
+        """Reads until text stands in the output at or after start; the offset
+        just after it."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while self.output.find(text, start) < 0:
+            if time.monotonic() > deadline or not self.read_some(deadline - time.monotonic()):
+                if self.output.find(text, start) >= 0:
+                    break
+                raise AssertionError(f"{text!r} never came; output ends {self.output[-300:]!r}")
+        return self.output.find(text, start) + len(text)
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def modes(self):
+        return termios.tcgetattr(self.master)
+
+    def sleeps_with_keys_unread(self):
+        """True when setup sleeps although keys wait for it: it waits to write."""
+        with open(f"/proc/{self.process.pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        slave = os.open(self.slave_path, os.O_RDONLY | os.O_NOCTTY)
+        try:
+            unread = struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(slave)
+        return state == "S" and unread > 0
+
+    def writing(self):
+        """True while setup waits inside a write to the terminal."""
+        with open(f"/proc/{self.process.pid}/syscall") as f:
+            fields = f.read().split()
+        return fields[:2] == [str(WRITE_SYSCALL), "0x1"]
+
+    def stop_output(self, stopped):
+        slave = os.open(self.slave_path, os.O_RDWR | os.O_NOCTTY)
+        try:
+            termios.tcflow(slave, termios.TCOOFF if stopped else termios.TCOON)
+        finally:
+            os.close(slave)
+
+    def end_without_reading(self):
+        """Waits for the end without reading the output; the seconds it took."""
+        start = time.monotonic()
+        self.process.wait(timeout=WAIT_SECONDS)
+        return time.monotonic() - start
+
+    def end(self):
+        """Reads everything up to the end; the return code."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while (self.read_some(0.05) or self.process.poll() is None) and time.monotonic() < deadline:
+            pass
+        return self.process.wait(timeout=WAIT_SECONDS)
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.kill()
+        os.close(self.master)
