@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -99,6 +101,15 @@ void WriteWithin(int milliseconds, const char* data, size_t size) {
   }
 }
 
+// Entering full screen: the alternate screen; Alt (Meta) keys sent as ESC and
+// the key, as the key decoder reads them, where the terminal would send them
+// as 8-bit characters (xterm's metaSendsEscape and altSendsEscape, saved first
+// and restored on the way out); and a light grey cursor, visible on the black
+// screen in a terminal whose cursor takes the default foreground.
+constexpr char kEnterFullScreen[] = "\x1b[?1049h\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr char kGreyCursor[] = "\x1b]12;#aaaaaa\x07";
+volatile sig_atomic_t cursorColourSet = 0;  // so the way out resets it (OSC 112)
+
 // Puts back the user's terminal modes, then leaves the alternate screen, shows
 // the cursor and resets the colours. The modes come first and at once
 // (TCSANOW): they matter most to the shell and never wait for the terminal.
@@ -110,11 +121,18 @@ void RestoreTerminal(bool fromSignal) {
     tcsetattr(kInput, TCSANOW, &savedModes);
     rawModeSet = 0;
   }
-  static const char kLeave[] = "\x18\x1b[m\x1b[?1049l\x1b[?25h";
+  static const char kLeave[] = "\x18\x1b[m\x1b[?1036;1039r\x1b]112\x07\x1b[?1049l\x1b[?25h";
+  static const char kLeaveKeepingCursorColour[] = "\x18\x1b[m\x1b[?1036;1039r\x1b[?1049l\x1b[?25h";
   static const char kReset[] = "\x18\x1b[m\x1b[?25h";
-  const bool leave = alternateScreenShown;
-  const char* bytes = leave ? kLeave : kReset;
-  const size_t size = (leave ? sizeof kLeave : sizeof kReset) - 1;
+  const char* bytes = kReset;
+  size_t size = sizeof kReset - 1;
+  if (alternateScreenShown && cursorColourSet) {
+    bytes = kLeave;
+    size = sizeof kLeave - 1;
+  } else if (alternateScreenShown) {
+    bytes = kLeaveKeepingCursorColour;
+    size = sizeof kLeaveKeepingCursorColour - 1;
+  }
   if (fromSignal) {
     WriteWithin(kRestoreWriteMilliseconds, bytes, size);
   } else {
@@ -317,11 +335,22 @@ void AppendEnlargeRequest(int columns, int rows) {
   terminal.output.append(request, static_cast<size_t>(shown));
 }
 
+// The Linux console prints an OSC it does not know, and its cursor is visible
+// anyway.
+bool CursorColourWanted() {
+  const char* name = getenv("TERM");
+  return name == nullptr || strncmp(name, "linux", 5) != 0;
+}
+
 void Present(const Screen& wanted) {
   terminal.output.clear();
   if (wanted.fullScreen && !alternateScreenShown) {
     alternateScreenShown = 1;
-    terminal.output.append("\x1b[?1049h");
+    terminal.output.append(kEnterFullScreen);
+    if (CursorColourWanted()) {
+      cursorColourSet = 1;
+      terminal.output.append(kGreyCursor);
+    }
     terminal.shownKnown = false;
   }
   int columns, rows;
