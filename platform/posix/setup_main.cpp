@@ -1,14 +1,66 @@
-// setup on a POSIX terminal.
+// setup on a POSIX terminal. The editor itself takes no arguments; --help and
+// --version answer without touching any file, and anything else is refused
+// before the configuration file is looked at.
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "platform/posix/terminal/terminal.h"
 #include "setup/setup_platform.h"
 #include "setup/setup_program.h"
 
-int main() {
+namespace {
+
+constexpr int kExitUsage = 2;
+
+constexpr char kHelp[] =
+    "Usage: setup [--help | --version]\n"
+    "\n"
+    "Edits TUNEYARD.CFG in the current directory, the configuration of the\n"
+    "TuneYard shell: the external player, the directories of the players and\n"
+    "the module files, the sampling rates and the sound hardware. A missing\n"
+    "file is created with the defaults.\n"
+    "\n"
+    "Keys: 1 player, 2-5 directories, 6-8 and A, B numbers, 9 sound board,\n"
+    "C surround, Escape leaves and asks whether to save (Y, N, or Escape to\n"
+    "go back).\n"
+    "\n"
+    "Exit codes: 0 after leaving, 1 when TUNEYARD.CFG has a format this\n"
+    "program does not know, 2 for a wrong argument or no usable terminal.\n";
+
+// A terminal that can only print lines cannot show the menu.
+bool TerminalTypeIsUsable() {
+  const char* type = getenv("TERM");
+  if (type == nullptr || type[0] == '\0') {
+    fputs("setup: needs a terminal that shows a full screen, and TERM is not set\n", stderr);
+    return false;
+  }
+  if (strcmp(type, "dumb") == 0) {
+    fputs("setup: needs a terminal that shows a full screen, and TERM is dumb\n", stderr);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+      fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+      printf("TuneYard setup %s (configuration format 2.1)\n", TUNEYARD_VERSION);
+      return 0;
+    }
+    fprintf(stderr, "setup: unknown argument '%s'; usage: setup [--help | --version]\n", argv[1]);
+    return kExitUsage;
+  }
+  if (!TerminalTypeIsUsable()) return kExitUsage;
   if (!TerminalIsAvailable()) {
     fputs("setup: needs a terminal on its standard input and output\n", stderr);
-    return 2;
+    return kExitUsage;
   }
   const int exitCode = RunSetup();
   PlatformEnd();
