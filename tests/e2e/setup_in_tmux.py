@@ -28,11 +28,11 @@ DEFAULT_FILE = bytes.fromhex(
 class TmuxSession:
     """One tmux server of its own running setup in a directory."""
 
-    def __init__(self, directory, width=80, height=25):
+    def __init__(self, directory, width=80, height=25, command=None):
         self.directory = directory
         self.socket = os.path.join(directory, ".tmux-socket")
         # The exit code is written last: once it is there, so is everything else.
-        script = (f"stty -g > .stty-before; {SETUP}; code=$?; stty -g > .stty-after; "
+        script = (f"stty -g > .stty-before; {command or SETUP}; code=$?; stty -g > .stty-after; "
                   "echo $code > .exit-code.new; mv .exit-code.new .exit-code; exec sleep 600")
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
                   "-c", directory, script)
@@ -200,6 +200,56 @@ class SetupInTmux(unittest.TestCase):
         self.assertIn("Invalid configuration file version.\nRun update or recreate configuration file!", text)
         self.assertEqual(self.config(), bytes(bad))
         self.assertEqual(session.stty("before"), session.stty("after"))
+
+    def test_refusal_lines_after_a_shell_prompt_start_in_column_one(self):
+        self.write_config(DEFAULT_FILE[:155])
+        session = self.start(command=f"printf 'user@host:~$ '; {SETUP}")
+        self.assertEqual(session.exit_code(), 1)
+        rows = [row.rstrip() for row in session.rows()]
+        prompt = rows.index("user@host:~$")
+        self.assertEqual(rows[prompt + 1:prompt + 3],
+                         ["Invalid configuration file version.", "Run update or recreate configuration file!"])
+
+    def test_keypad_enter_ends_a_prompt(self):
+        session = self.start_at_menu()
+        session.type("2")
+        session.wait_for("Enter your DMP directory: ")
+        session.type("c:\\x")
+        session.keys("KPEnter")
+        session.wait_for("2) DMP Directory: C:\\X")
+        self.leave("y")
+        self.assertEqual(self.config()[53:58], b"\x04C:\\X")
+
+    def run_to_the_end(self, command):
+        """Runs a command line in the session's shell; its exit code, standard
+        output and standard error."""
+        if self.session:
+            self.session.close()
+            os.unlink(os.path.join(self.directory, ".exit-code"))
+        session = self.start(command=f"{command} > .stdout 2> .stderr")
+        code = session.exit_code()
+        with open(os.path.join(self.directory, ".stdout")) as out, \
+                open(os.path.join(self.directory, ".stderr")) as err:
+            return code, out.read(), err.read()
+
+    def test_arguments_and_a_dumb_terminal_touch_no_file(self):
+        cases = [
+            ("--help",               f"{SETUP} --help",        0, "Usage: setup [--help | --version]\n", ""),
+            ("--version",            f"{SETUP} --version",     0, "TuneYard setup ", ""),
+            ("an unknown option",    f"{SETUP} --frobnicate",  2, "", "setup: unknown argument '--frobnicate'"),
+            ("a file name",          f"{SETUP} TUNEYARD.CFG",  2, "", "usage: setup [--help | --version]"),
+            ("two arguments",        f"{SETUP} --help --help", 2, "", "usage: setup"),
+            ("TERM=dumb",            f"TERM=dumb {SETUP}",     2, "", "TERM is dumb"),
+            ("no TERM",              f"env -u TERM {SETUP}",   2, "", "TERM is not set"),
+        ]
+        for what, command, code, out, err in cases:
+            with self.subTest(what):
+                exit_code, stdout, stderr = self.run_to_the_end(command)
+                self.assertEqual(exit_code, code)
+                self.assertTrue(stdout.startswith(out), stdout)
+                self.assertIn(err, stderr)
+                self.assertEqual(stderr.count("\n"), 1 if err else 0, stderr)
+                self.assertFalse(os.path.exists(self.config_path()))
 
     def test_terminal_settings_are_restored_after_leaving(self):
         session = self.start_at_menu()

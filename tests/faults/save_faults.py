@@ -197,7 +197,8 @@ class SaveFaults(unittest.TestCase):
                         os.unlink(self.path())
                     if old:
                         self.put(old)
-                    env = dict(os.environ, LD_PRELOAD=WRITE_FAULTS, TUNEYARD_WRITE_FAULT=fault)
+                    env = dict(os.environ, TERM="xterm-256color", LD_PRELOAD=WRITE_FAULTS,
+                               TUNEYARD_WRITE_FAULT=fault)
                     self.assertEqual(self.save_edit(env=env), 0)
                     self.assertOnly(["TUNEYARD.CFG"])
                     expected = bytearray(DEFAULT_FILE)
