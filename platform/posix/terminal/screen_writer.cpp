@@ -4,27 +4,16 @@
 
 namespace {
 
-constexpr uint8_t kDefaultColour = 0xFF;  // the terminal's own foreground or background
+constexpr uint8_t kDefaultColour = Pen::kDefaultColour;
 constexpr int kUnknown = -1;
 
-// A run of wanted blanks at least this long is erased (ECH) rather than
-// written as spaces: ECH and the move after it cost about as much.
-constexpr int kMinimumEraseRun = 12;
 // Unchanged cells between two changes are rewritten rather than skipped when
-// there are at most this many and rewriting them is shorter than a move.
+// there are at most this many and rewriting them is shorter than a move (no
+// move along a row costs more than five bytes).
 constexpr int kMaximumRewriteGap = 8;
 
-// The terminal's graphic rendition as far as the writer uses it.
-struct Pen {
-  uint8_t foreground;  // CGA colour 0 to 15, or kDefaultColour
-  uint8_t background;  // CGA colour 0 to 7, or kDefaultColour
-  bool blink;
-};
-
-constexpr Pen kDefaultPen = {kDefaultColour, kDefaultColour, false};
-
 bool operator==(const Pen& a, const Pen& b) {
-  return a.foreground == b.foreground && a.background == b.background && a.blink == b.blink;
+  return a.known == b.known && a.foreground == b.foreground && a.background == b.background && a.blink == b.blink;
 }
 
 struct Position {
@@ -36,6 +25,7 @@ struct Position {
 // being produced.
 struct Writer {
   bool fullScreen;
+  bool backColourErase;
   Position cursor;
   Pen pen;
   std::string* out;
@@ -43,6 +33,7 @@ struct Writer {
 
 Pen PenOfAttribute(TextAttribute attribute, bool fullScreen) {
   Pen pen;
+  pen.known = true;
   pen.foreground = attribute & kAttributeForegroundMask;
   pen.background = (attribute & kAttributeBackgroundMask) >> 4;
   pen.blink = (attribute & kAttributeBlink) != 0;
@@ -52,6 +43,8 @@ Pen PenOfAttribute(TextAttribute attribute, bool fullScreen) {
   }
   return pen;
 }
+
+uint8_t BackgroundOf(const Cell& cell, bool fullScreen) { return PenOfAttribute(cell.attribute, fullScreen).background; }
 
 bool IsBlank(uint8_t character) { return Cp437ToUnicode(character) == ' '; }
 
@@ -63,6 +56,18 @@ bool LooksSame(const Cell& a, const Cell& b, bool fullScreen) {
   const Pen penB = PenOfAttribute(b.attribute, fullScreen);
   if (penA.background != penB.background) return false;
   return IsBlank(a.character) || (penA.foreground == penB.foreground && penA.blink == penB.blink);
+}
+
+// A null shown row stands for a row whose cells match nothing wanted.
+bool Changed(const Cell* shownRow, const Cell* wantedRow, int column, bool fullScreen) {
+  return shownRow == nullptr || !LooksSame(shownRow[column], wantedRow[column], fullScreen);
+}
+
+// Whether an erase can leave cells of this background: with back-colour
+// erase any (the background is set first), without it only the terminal's
+// own default.
+bool CanErase(const Writer& writer, uint8_t background) {
+  return writer.backColourErase || background == kDefaultColour;
 }
 
 // ANSI numbers its colours with red in bit 0 and blue in bit 2; CGA the other
@@ -120,20 +125,46 @@ std::string ChangingParameters(const Pen& from, const Pen& to) {
   return parameters;
 }
 
-// SGR parameters that reset everything, then set what is not the default.
+// SGR parameters that reset everything, then set what is not the default
+// (empty: SGR 0 alone).
 std::string ResettingParameters(const Pen& to) {
-  std::string parameters = ChangingParameters(kDefaultPen, to);
+  Pen reset;
+  reset.known = true;
+  reset.foreground = kDefaultColour;
+  reset.background = kDefaultColour;
+  const std::string parameters = ChangingParameters(reset, to);
   return parameters.empty() ? parameters : "0;" + parameters;
 }
 
 void SetPen(Writer* writer, const Pen& pen) {
   if (writer->pen == pen) return;
-  const std::string changing = ChangingParameters(writer->pen, pen);
-  const std::string resetting = ResettingParameters(pen);
+  std::string parameters = ResettingParameters(pen);
+  if (writer->pen.known) {
+    std::string changing = ChangingParameters(writer->pen, pen);
+    if (changing.size() < parameters.size()) parameters.swap(changing);
+  }
   writer->out->append("\x1b[");
-  writer->out->append(resetting.size() < changing.size() ? resetting : changing);
+  writer->out->append(parameters);
   writer->out->push_back('m');
   writer->pen = pen;
+}
+
+// Sets the background only, for a blank or an erase: foreground and blink
+// stay as they are, or become the default if they are not known.
+void SetBackground(Writer* writer, uint8_t background) {
+  Pen pen = writer->pen;
+  if (!pen.known) {
+    pen.known = true;
+    pen.foreground = kDefaultColour;
+    pen.blink = false;
+  }
+  pen.background = background;
+  SetPen(writer, pen);
+}
+
+// Readies an erase that is to leave `background` (CanErase true).
+void SetEraseBackground(Writer* writer, uint8_t background) {
+  if (writer->backColourErase) SetBackground(writer, background);
 }
 
 std::string Sequence(int count, char final) {
@@ -149,13 +180,13 @@ std::string HorizontalMove(int from, int to) {
   if (from == to) return "";
   if (to == 0) return "\r";
   std::string best = Sequence(to + 1, 'G');
-  if (from == kUnknown) return best;
   auto consider = [&best](const std::string& candidate) {
     if (candidate.size() < best.size()) best = candidate;
   };
+  consider("\r" + Sequence(to, 'C'));
+  if (from == kUnknown) return best;
   if (to > from) {
     consider(Sequence(to - from, 'C'));
-    consider("\r" + Sequence(to, 'C'));
   } else {
     consider(Sequence(from - to, 'D'));
     if (from - to <= 3) consider(std::string(static_cast<size_t>(from - to), '\b'));
@@ -163,55 +194,60 @@ std::string HorizontalMove(int from, int to) {
   return best;
 }
 
-// Moves down by LF, which keeps the column (no output processing) and, in
-// inline mode, scrolls the terminal when the cursor is on its last line.
-std::string VerticalMove(int from, int to, bool fullScreen) {
-  if (to == from) return "";
-  if (to < from) return Sequence(from - to, 'A');
-  std::string lineFeeds(static_cast<size_t>(to - from), '\n');
-  if (!fullScreen) return lineFeeds;
-  const std::string down = Sequence(to - from, 'B');
-  return down.size() < lineFeeds.size() ? down : lineFeeds;
+std::string AbsoluteMove(Position to) {
+  std::string move = "\x1b[";
+  if (to.row != 0 || to.column != 0) AppendNumber(to.row + 1, &move);
+  if (to.column != 0) {
+    move.push_back(';');
+    AppendNumber(to.column + 1, &move);
+  }
+  move.push_back('H');
+  return move;
+}
+
+// The shortest relative move. Full screen goes down by LF or CUD (the
+// writer never goes below the last row, so neither scrolls); inline goes
+// down by CR LF, which starts each line in the first column whatever the
+// terminal's output processing and scrolls the terminal on its last line.
+std::string RelativeMove(Position from, Position to, bool fullScreen) {
+  if (to.row < from.row) return Sequence(from.row - to.row, 'A') + HorizontalMove(from.column, to.column);
+  if (to.row == from.row) return HorizontalMove(from.column, to.column);
+  const size_t down = static_cast<size_t>(to.row - from.row);
+  if (!fullScreen) {
+    std::string lineEnds;
+    for (size_t i = 0; i < down; ++i) lineEnds.append("\r\n");
+    return lineEnds + HorizontalMove(0, to.column);
+  }
+  std::string lineFeeds(down, '\n');
+  const std::string cursorDown = Sequence(to.row - from.row, 'B');
+  if (cursorDown.size() < lineFeeds.size()) lineFeeds = cursorDown;
+  return lineFeeds + HorizontalMove(from.column, to.column);
 }
 
 void MoveTo(Writer* writer, Position to) {
   const Position from = writer->cursor;
   if (from.row == to.row && from.column == to.column) return;
-  if (!writer->fullScreen && to.row > from.row && writer->pen.background != kDefaultColour) {
+  if (!writer->fullScreen && to.row > from.row && writer->backColourErase &&
+      (!writer->pen.known || writer->pen.background != kDefaultColour)) {
     // A line feed that scrolls fills the new line with the current background.
-    Pen pen = writer->pen;
-    pen.background = kDefaultColour;
-    SetPen(writer, pen);
+    SetBackground(writer, kDefaultColour);
   }
   std::string best;
-  bool found = false;
-  if (writer->fullScreen) {
-    best = "\x1b[";
-    if (to.row != 0 || to.column != 0) AppendNumber(to.row + 1, &best);
-    if (to.column != 0) {
-      best.push_back(';');
-      AppendNumber(to.column + 1, &best);
-    }
-    best.push_back('H');
-    found = true;
-  }
+  if (writer->fullScreen) best = AbsoluteMove(to);
   if (from.row != kUnknown) {
-    const std::string relative =
-        VerticalMove(from.row, to.row, writer->fullScreen) + HorizontalMove(from.column, to.column);
-    if (!found || relative.size() < best.size()) best = relative;
+    std::string relative = RelativeMove(from, to, writer->fullScreen);
+    if (!writer->fullScreen || relative.size() < best.size()) best.swap(relative);
   }
   writer->out->append(best);
   writer->cursor = to;
 }
 
 void WriteCell(Writer* writer, const Cell& cell) {
-  Pen pen = PenOfAttribute(cell.attribute, writer->fullScreen);
   if (IsBlank(cell.character)) {  // only the background shows
-    Pen keep = writer->pen;
-    keep.background = pen.background;
-    pen = keep;
+    SetBackground(writer, BackgroundOf(cell, writer->fullScreen));
+  } else {
+    SetPen(writer, PenOfAttribute(cell.attribute, writer->fullScreen));
   }
-  SetPen(writer, pen);
   const Utf8Glyph glyph = Cp437ToUtf8(cell.character);
   writer->out->append(glyph.bytes, glyph.length);
   ++writer->cursor.column;
@@ -220,85 +256,219 @@ void WriteCell(Writer* writer, const Cell& cell) {
   if (writer->cursor.column >= kScreenColumns) writer->cursor.column = kUnknown;
 }
 
-// Reaches column `to` of the cursor's row, either by a move or by rewriting
-// the cells in between when that is shorter.
-void ReachColumn(Writer* writer, const Cell* wantedRow, int to) {
-  const int from = writer->cursor.column;
-  const Position target = {writer->cursor.row, to};
-  if (from == kUnknown || to <= from || to - from > kMaximumRewriteGap) {
-    MoveTo(writer, target);
-    return;
-  }
-  std::string moved;
-  Writer moving = *writer;
-  moving.out = &moved;
-  MoveTo(&moving, target);
-  std::string rewritten;
-  Writer rewriting = *writer;
-  rewriting.out = &rewritten;
-  for (int column = from; column < to; ++column) WriteCell(&rewriting, wantedRow[column]);
-  const Writer& chosen = rewritten.size() < moved.size() ? rewriting : moving;
-  writer->out->append(*chosen.out);
-  writer->pen = chosen.pen;
-  writer->cursor = chosen.cursor;
+// A writer that produces into its own string, from the state of another.
+struct Trial {
+  std::string bytes;
+  Writer writer;
+  explicit Trial(const Writer& from) : writer(from) { writer.out = &bytes; }
+};
+
+void Adopt(Writer* writer, const Trial& trial) {
+  writer->out->append(trial.bytes);
+  writer->cursor = trial.writer.cursor;
+  writer->pen = trial.writer.pen;
 }
 
-// The number of cells from `column` that an erase should cover: up to the
-// last changed cell of the run of wanted blanks on one background.
-int EraseRunLength(const Cell* shownRow, const Cell* wantedRow, int column, bool fullScreen) {
-  const uint8_t background = PenOfAttribute(wantedRow[column].attribute, fullScreen).background;
-  int length = 0;
-  for (int end = column; end < kScreenColumns; ++end) {
-    const Cell& wanted = wantedRow[end];
-    if (!IsBlank(wanted.character) || PenOfAttribute(wanted.attribute, fullScreen).background != background) break;
-    if (!LooksSame(shownRow[end], wanted, fullScreen)) length = end - column + 1;
-  }
-  return length;
-}
-
-void EraseCells(Writer* writer, const Cell& blank, int count) {
-  Pen pen = writer->pen;
-  pen.background = PenOfAttribute(blank.attribute, writer->fullScreen).background;
-  SetPen(writer, pen);
-  writer->out->append(Sequence(count, 'X'));  // ECH: the cursor stays
-}
-
-void DrawRowChanges(Writer* writer, const Cell* shownRow, const Cell* wantedRow, int row) {
-  for (int column = 0; column < kScreenColumns; ++column) {
-    const Cell& wanted = wantedRow[column];
-    if (LooksSame(shownRow[column], wanted, writer->fullScreen)) continue;
-    if (writer->cursor.row == row) {
-      ReachColumn(writer, wantedRow, column);
-    } else {
-      MoveTo(writer, {row, column});
+// Reaches `to` by a move, or, along the cursor's row, by rewriting the cells
+// in between when that is shorter.
+void Reach(Writer* writer, const Cell* wantedRow, Position to) {
+  const Position from = writer->cursor;
+  Trial moving(*writer);
+  MoveTo(&moving.writer, to);
+  if (from.row == to.row && from.column != kUnknown && to.column > from.column &&
+      to.column - from.column <= kMaximumRewriteGap) {
+    Trial rewriting(*writer);
+    for (int column = from.column; column < to.column; ++column) WriteCell(&rewriting.writer, wantedRow[column]);
+    if (rewriting.bytes.size() < moving.bytes.size()) {
+      Adopt(writer, rewriting);
+      return;
     }
-    if (IsBlank(wanted.character)) {
-      const int run = EraseRunLength(shownRow, wantedRow, column, writer->fullScreen);
-      if (run >= kMinimumEraseRun) {
-        EraseCells(writer, wanted, run);
-        column += run - 1;
-        continue;
+  }
+  Adopt(writer, moving);
+}
+
+size_t MoveCost(const Writer& writer, const Cell* wantedRow, Position to) {
+  Trial trial(writer);
+  Reach(&trial.writer, wantedRow, to);
+  return trial.bytes.size();
+}
+
+// Writes the changed cells of columns [begin, end) of one row. A run of
+// wanted blanks on one background is erased (ECH, or EL when it reaches the
+// end of the row) instead when that, with the move to `next` (the next
+// change after the run, or where the cursor goes after it), is shorter.
+void DrawRowChanges(Writer* writer, const Cell* shownRow, const Cell* wantedRow, int row, int begin, int end,
+                    Position next) {
+  const bool fullScreen = writer->fullScreen;
+  for (int column = begin; column < end; ++column) {
+    if (!Changed(shownRow, wantedRow, column, fullScreen)) continue;
+    Reach(writer, wantedRow, {row, column});
+    const Cell& wanted = wantedRow[column];
+    const uint8_t background = BackgroundOf(wanted, fullScreen);
+    if (!IsBlank(wanted.character) || !CanErase(*writer, background)) {
+      WriteCell(writer, wanted);
+      continue;
+    }
+    int runEnd = column;
+    int lastChanged = column;
+    while (runEnd < end && IsBlank(wantedRow[runEnd].character) &&
+           BackgroundOf(wantedRow[runEnd], fullScreen) == background) {
+      if (Changed(shownRow, wantedRow, runEnd, fullScreen)) lastChanged = runEnd;
+      ++runEnd;
+    }
+    Position after = next;
+    for (int later = runEnd; later < end; ++later) {
+      if (Changed(shownRow, wantedRow, later, fullScreen)) {
+        after = {row, later};
+        break;
       }
     }
-    WriteCell(writer, wanted);
+    Trial writing(*writer);
+    for (int cell = column; cell <= lastChanged; ++cell) {
+      if (!Changed(shownRow, wantedRow, cell, fullScreen)) continue;
+      Reach(&writing.writer, wantedRow, {row, cell});
+      WriteCell(&writing.writer, wantedRow[cell]);
+    }
+    Trial erasing(*writer);
+    SetEraseBackground(&erasing.writer, background);
+    const bool toRowEnd = runEnd == kScreenColumns;
+    erasing.bytes.append(toRowEnd ? "\x1b[K" : Sequence(lastChanged - column + 1, 'X'));  // the cursor stays
+    const bool erase = erasing.bytes.size() + MoveCost(erasing.writer, wantedRow, after) <
+                       writing.bytes.size() + MoveCost(writing.writer, wantedRow, after);
+    Adopt(writer, erase ? erasing : writing);
+    column = lastChanged;
   }
 }
 
-void Finish(Writer* writer, const Screen& wanted) {
-  MoveTo(writer, {wanted.cursorRow, wanted.cursorColumn});
-  if (!(writer->pen == kDefaultPen)) writer->out->append("\x1b[m");
+// The first changed column of a row, or kUnknown.
+int FirstChange(const Cell* shownRow, const Cell* wantedRow, bool fullScreen) {
+  for (int column = 0; column < kScreenColumns; ++column) {
+    if (Changed(shownRow, wantedRow, column, fullScreen)) return column;
+  }
+  return kUnknown;
 }
 
-// The rows an inline model may write: none below the cursor's.
-int LastRowToWrite(const Screen& wanted) {
-  return wanted.fullScreen ? kScreenRows - 1 : wanted.cursorRow;
+// What one frame draws: `rows` model rows from row 0, each against its shown
+// row (null: nothing of it matches).
+struct Frame {
+  const Cell* shown[kScreenRows];
+  const Cell* wanted[kScreenRows];
+  int rows;
+  Position cursor;  // where it leaves the cursor
+};
+
+Position NextChange(const Frame& frame, int afterRow, bool fullScreen) {
+  for (int row = afterRow + 1; row < frame.rows; ++row) {
+    const int column = FirstChange(frame.shown[row], frame.wanted[row], fullScreen);
+    if (column != kUnknown) return {row, column};
+  }
+  return frame.cursor;
+}
+
+void Finish(Writer* writer, const Frame& frame) {
+  const Cell* cursorRow = frame.wanted[frame.cursor.row];
+  Reach(writer, cursorRow, frame.cursor);
+}
+
+// Where the wanted cells from some place to the end of the frame are all
+// blanks on one background that an erase can give: kScreenRows * kScreenColumns
+// when there is no such place.
+int BlankTailStart(const Writer& writer, const Frame& frame, uint8_t* background) {
+  const int end = frame.rows * kScreenColumns;
+  const Cell& last = frame.wanted[frame.rows - 1][kScreenColumns - 1];
+  *background = BackgroundOf(last, writer.fullScreen);
+  if (!IsBlank(last.character) || !CanErase(writer, *background)) return kScreenRows * kScreenColumns;
+  int start = end;
+  while (start > 0) {
+    const Cell& cell = frame.wanted[(start - 1) / kScreenColumns][(start - 1) % kScreenColumns];
+    if (!IsBlank(cell.character) || BackgroundOf(cell, writer.fullScreen) != *background) break;
+    --start;
+  }
+  return start;
+}
+
+// Draws the changes of a frame row by row. On a full screen whose wanted
+// cells end in blanks of one background, the writer may instead erase from
+// a change in that tail to the end of the screen (ED): each row's first
+// change in the tail is a place to do so, and the shortest of these, or none,
+// is taken.
+void DrawFrame(Writer* writer, const Frame& frame) {
+  const bool fullScreen = writer->fullScreen;
+  uint8_t tailBackground = 0;
+  const int tailStart = fullScreen ? BlankTailStart(*writer, frame, &tailBackground) : kScreenRows * kScreenColumns;
+  const size_t startLength = writer->out->size();
+
+  bool erased = false;
+  size_t bestLength = 0;
+  size_t bestPrefix = 0;
+  Writer bestWriter = *writer;
+  std::string bestEnding;
+
+  for (int row = 0; row < frame.rows; ++row) {
+    const Cell* shownRow = frame.shown[row];
+    const Cell* wantedRow = frame.wanted[row];
+    int split = 0;
+    if (row == tailStart / kScreenColumns) split = tailStart % kScreenColumns;
+    if (row < tailStart / kScreenColumns) split = kScreenColumns;
+    const Position next = NextChange(frame, row, fullScreen);
+    int tailChange = kUnknown;
+    for (int column = split; column < kScreenColumns && tailChange == kUnknown; ++column) {
+      if (Changed(shownRow, wantedRow, column, fullScreen)) tailChange = column;
+    }
+    DrawRowChanges(writer, shownRow, wantedRow, row, 0, split,
+                   tailChange != kUnknown ? Position{row, tailChange} : next);
+    if (tailChange != kUnknown) {
+      Trial erasing(*writer);
+      Reach(&erasing.writer, wantedRow, {row, tailChange});
+      SetEraseBackground(&erasing.writer, tailBackground);
+      erasing.bytes.append("\x1b[J");  // the cursor stays
+      Finish(&erasing.writer, frame);
+      const size_t length = writer->out->size() - startLength + erasing.bytes.size();
+      if (!erased || length < bestLength) {
+        erased = true;
+        bestLength = length;
+        bestPrefix = writer->out->size();
+        bestWriter = erasing.writer;
+        bestWriter.out = writer->out;
+        bestEnding = erasing.bytes;
+      }
+    }
+    DrawRowChanges(writer, shownRow, wantedRow, row, split, kScreenColumns, next);
+  }
+  Finish(writer, frame);
+  if (erased && bestLength < writer->out->size() - startLength) {
+    writer->out->resize(bestPrefix);
+    writer->out->append(bestEnding);
+    *writer = bestWriter;
+  }
+}
+
+int DrawnRows(const TerminalProfile& profile) {
+  return profile.rows < 1 ? 1 : profile.rows > kScreenRows ? kScreenRows : profile.rows;
+}
+
+int ClampRow(int row, const TerminalProfile& profile) {
+  const int rows = DrawnRows(profile);
+  return row < rows ? row : rows - 1;
+}
+
+// The frame of a model: an inline one writes no row below the cursor's.
+Frame FrameOf(const Screen* shown, const Screen& wanted, const TerminalProfile& profile) {
+  Frame frame;
+  frame.cursor = {ClampRow(wanted.cursorRow, profile), wanted.cursorColumn};
+  frame.rows = wanted.fullScreen ? DrawnRows(profile) : frame.cursor.row + 1;
+  for (int row = 0; row < kScreenRows; ++row) {
+    frame.shown[row] = shown == nullptr ? nullptr : shown->cells[row];
+    frame.wanted[row] = wanted.cells[row];
+  }
+  return frame;
 }
 
 // The background that most of the wanted blanks have: the colour to clear to.
-uint8_t CommonBlankBackground(const Screen& wanted) {
+uint8_t CommonBlankBackground(const Screen& wanted, int rows) {
   int counts[8] = {};
-  for (const auto& row : wanted.cells) {
-    for (const Cell& cell : row) {
+  for (int row = 0; row < rows; ++row) {
+    for (const Cell& cell : wanted.cells[row]) {
       if (IsBlank(cell.character)) ++counts[(cell.attribute & kAttributeBackgroundMask) >> 4];
     }
   }
@@ -309,55 +479,66 @@ uint8_t CommonBlankBackground(const Screen& wanted) {
   return best;
 }
 
-// Clears the whole terminal (ED 2) to the most common background, then draws
-// the rest.
-void DrawFullScreenAfterClear(Position cursor, const Screen& wanted, std::string* out) {
-  const uint8_t background = CommonBlankBackground(wanted);
-  Writer writer = {true, cursor, kDefaultPen, out};
-  SetPen(&writer, {kDefaultColour, background, false});
-  out->append("\x1b[2J");  // the cursor stays
+// Clears the whole terminal (ED 2), then draws what the clear did not. With
+// back-colour erase it clears to the most common background; without, the
+// cleared cells have the terminal's own background, which no full-screen
+// cell has, so every cell is drawn.
+void DrawFullScreenAfterClear(Writer* writer, const Screen& wanted, const TerminalProfile& profile) {
+  Frame frame = FrameOf(nullptr, wanted, profile);
   Cell cleared[kScreenColumns];
-  for (Cell& cell : cleared) cell = {' ', static_cast<TextAttribute>(background << 4 | 7)};
-  for (int row = 0; row < kScreenRows; ++row) DrawRowChanges(&writer, cleared, wanted.cells[row], row);
-  Finish(&writer, wanted);
+  if (writer->backColourErase) {
+    const uint8_t background = CommonBlankBackground(wanted, frame.rows);
+    SetBackground(writer, background);
+    for (Cell& cell : cleared) cell = {' ', static_cast<TextAttribute>(background << 4 | 7)};
+    for (int row = 0; row < kScreenRows; ++row) frame.shown[row] = cleared;
+  }
+  writer->out->append("\x1b[2J");  // the cursor stays
+  DrawFrame(writer, frame);
 }
 
 }  // namespace
 
-void WriteScreenUpdate(const Screen& shown, const Screen& wanted, std::string* out) {
+void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const TerminalProfile& profile, Pen* pen,
+                       std::string* out) {
   if (shown.fullScreen != wanted.fullScreen) {
-    WriteScreenRepaint(shown.cursorRow, wanted, out);
+    WriteScreenRepaint(shown.cursorRow, wanted, profile, pen, out);
     return;
   }
+  const Position cursor = {ClampRow(shown.cursorRow, profile), shown.cursorColumn};
   std::string changes;
-  Writer writer = {wanted.fullScreen, {shown.cursorRow, shown.cursorColumn}, kDefaultPen, &changes};
-  for (int row = 0; row <= LastRowToWrite(wanted); ++row) {
-    DrawRowChanges(&writer, shown.cells[row], wanted.cells[row], row);
-  }
-  Finish(&writer, wanted);
+  Writer writer = {wanted.fullScreen, profile.backColourErase, cursor, *pen, &changes};
+  DrawFrame(&writer, FrameOf(&shown, wanted, profile));
   if (wanted.fullScreen) {
     std::string cleared;
-    DrawFullScreenAfterClear({shown.cursorRow, shown.cursorColumn}, wanted, &cleared);
-    if (cleared.size() < changes.size()) changes.swap(cleared);
+    Writer clearing = {true, profile.backColourErase, cursor, *pen, &cleared};
+    DrawFullScreenAfterClear(&clearing, wanted, profile);
+    if (cleared.size() < changes.size()) {
+      changes.swap(cleared);
+      writer.pen = clearing.pen;
+    }
   }
   out->append(changes);
+  *pen = writer.pen;
 }
 
-void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, std::string* out) {
+void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalProfile& profile, Pen* pen,
+                        std::string* out) {
   if (wanted.fullScreen) {
-    DrawFullScreenAfterClear({kUnknown, kUnknown}, wanted, out);
+    Writer writer = {true, profile.backColourErase, {kUnknown, kUnknown}, *pen, out};
+    DrawFullScreenAfterClear(&writer, wanted, profile);
+    *pen = writer.pen;
     return;
   }
-  Writer writer = {false, {cursorRow, kUnknown}, kDefaultPen, out};
+  Writer writer = {false, profile.backColourErase, {ClampRow(cursorRow, profile), kUnknown}, *pen, out};
+  const Frame frame = FrameOf(nullptr, wanted, profile);
   Cell blank[kScreenColumns];
   for (Cell& cell : blank) cell = {' ', 0x07};
-  for (int row = 0; row <= LastRowToWrite(wanted); ++row) {
+  for (int row = 0; row < frame.rows; ++row) {
     MoveTo(&writer, {row, 0});
-    Pen pen = writer.pen;
-    pen.background = kDefaultColour;
-    SetPen(&writer, pen);
-    out->append("\x1b[K");  // EL in the default background: the line is ours
-    DrawRowChanges(&writer, blank, wanted.cells[row], row);
+    SetEraseBackground(&writer, kDefaultColour);
+    out->append("\x1b[K");  // EL to the default background: the line is ours
+    DrawRowChanges(&writer, blank, wanted.cells[row], row, 0, kScreenColumns, NextChange(frame, row, false));
   }
-  Finish(&writer, wanted);
+  Finish(&writer, frame);
+  *pen = writer.pen;
 }

@@ -1,13 +1,14 @@
 // Turns the screen model into the ECMA-48 (xterm) bytes that make a terminal
-// show it, sending only what changed.
+// show it, sending only what changed, in as few bytes as it finds.
 //
 // Full-screen models (fullScreen true) are drawn at absolute positions from
 // the top left of the terminal, every colour explicit. Inline models
 // (fullScreen false) continue the user's normal screen: row 0 is the line the
-// cursor stood on at start, the writer moves only relatively (LF to go down,
-// so that the terminal scrolls as needed), writes no row below the cursor's,
-// and shows foreground 7 and background 0 in the terminal's own default
-// colours so that plain text looks like the user's other output.
+// cursor stood on at start, the writer moves only relatively (CR LF to go
+// down, so that every line starts in the first column and the terminal
+// scrolls as needed), writes no row below the cursor's, and shows foreground
+// 7 and background 0 in the terminal's own default colours so that plain text
+// looks like the user's other output.
 //
 // Characters always go out as the UTF-8 of their code page 437 glyph, so no
 // byte of the model ever reaches the terminal as a control code. A cell in
@@ -21,19 +22,47 @@
 
 #include "setup/console/screen.h"
 
+// What the writer knows of the terminal it draws on.
+struct TerminalProfile {
+  // Model rows drawn, from row 0: 25, or 24 for a terminal of 24 rows. Rows
+  // below are not drawn; the cursor is never placed below them.
+  int rows = kScreenRows;
+  // An erase fills with the current background colour. False (GNU screen's
+  // default): erased cells take the terminal's own default background, so
+  // black cells are written as blanks instead.
+  bool backColourErase = true;
+};
+
+// The graphic rendition the terminal has now, as the writer last left it.
+// A value-initialised Pen ({}) means unknown: the writer then sets it in full
+// before it writes a cell.
+struct Pen {
+  static constexpr uint8_t kDefaultColour = 0xFF;  // the terminal's own foreground or background
+
+  bool known = false;      // false: the terminal may have any rendition, the fields say nothing
+  uint8_t foreground = 0;  // CGA colour 0 to 15, or kDefaultColour
+  uint8_t background = 0;  // CGA colour 0 to 7, or kDefaultColour
+  bool blink = false;      // nothing else (bold, underline, inverse...) is ever set
+};
+
 // Appends the bytes that change the terminal from showing `shown` to showing
 // `wanted`, cursor included.
 // Pre: the terminal shows shown's cells, its cursor stands at shown's cursor
-// and its graphic rendition is the default (SGR 0).
-// Post: it shows wanted's cells and cursor, graphic rendition the default.
+// (row clamped to the profile's rows) and its graphic rendition is *pen.
+// Post: it shows wanted's cells of the profile's rows and wanted's cursor
+// (row clamped likewise); *pen is its graphic rendition now, which the writer
+// leaves as it last needed it, not the default.
 // Cells that look the same are not rewritten (a blank differs from another
 // blank only by its background). When the two models differ in fullScreen,
 // the whole of `wanted` is drawn as by WriteScreenRepaint.
-void WriteScreenUpdate(const Screen& shown, const Screen& wanted, std::string* out);
+void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const TerminalProfile& profile, Pen* pen,
+                       std::string* out);
 
 // Appends the bytes that draw all of `wanted` whatever the terminal showed:
 // a full-screen model clears the terminal first; an inline model rewrites its
 // rows from row 0 to the cursor's, starting from the line `cursorRow` (the
 // row of the terminal's cursor in the model, its column unknown).
-// Pre and post: graphic rendition the default.
-void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, std::string* out);
+// Pre: the terminal's graphic rendition is *pen (Pen{} when not known).
+// Post: as for WriteScreenUpdate.
+void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalProfile& profile, Pen* pen,
+                        std::string* out);
