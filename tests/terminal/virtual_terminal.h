@@ -1,5 +1,11 @@
 // A terminal emulator in memory (libvterm) that the tests feed with the
 // bytes the terminal layer writes, and then read back cell by cell.
+//
+// libvterm erases with the current background (back-colour erase). Made
+// with backColourErase false it acts as a terminal without it, as GNU
+// screen by default: every erase (ECH, EL, ED) and line feed is fed in with
+// the default background, so erased and scrolled-in cells show the
+// terminal's own background whatever the writer set.
 #pragma once
 
 #include <stdint.h>
@@ -9,7 +15,8 @@
 
 class VirtualTerminal {
  public:
-  VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns), vterm_(vterm_new(rows, columns)) {
+  VirtualTerminal(int rows, int columns, bool backColourErase = true)
+      : rows_(rows), columns_(columns), backColourErase_(backColourErase), vterm_(vterm_new(rows, columns)) {
     vterm_set_utf8(vterm_, 1);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_enable_altscreen(screen_, 1);
@@ -19,7 +26,32 @@ class VirtualTerminal {
   VirtualTerminal(const VirtualTerminal&) = delete;
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
-  void Feed(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+  void Feed(const std::string& bytes) {
+    if (backColourErase_) {
+      Input(bytes);
+      return;
+    }
+    size_t done = 0;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+      size_t end = at;
+      if (bytes[at] == '\n') {
+        end = at + 1;
+      } else if (bytes[at] == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+        end = at + 2;
+        while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '?') || bytes[end] == ' ')) ++end;
+        if (end >= bytes.size() || std::string("JKX").find(bytes[end]) == std::string::npos) continue;
+        ++end;
+      } else {
+        continue;
+      }
+      Input(bytes.substr(done, at - done));
+      const std::string background = PenBackgroundSgr();
+      Input("\x1b[49m" + bytes.substr(at, end - at) + background);
+      done = end;
+      at = end - 1;
+    }
+    Input(bytes.substr(done));
+  }
 
   VTermScreenCell CellAt(int row, int column) const {
     VTermScreenCell cell{};
@@ -43,6 +75,11 @@ class VirtualTerminal {
     return text;
   }
 
+  // The graphic rendition that the next glyph written would get.
+  VTermColor PenForeground() const { return PenValue(VTERM_ATTR_FOREGROUND).color; }
+  VTermColor PenBackground() const { return PenValue(VTERM_ATTR_BACKGROUND).color; }
+  bool PenBlink() const { return PenValue(VTERM_ATTR_BLINK).boolean != 0; }
+
   void Resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
@@ -53,8 +90,24 @@ class VirtualTerminal {
   int columns() const { return columns_; }
 
  private:
+  void Input(const std::string& bytes) { vterm_input_write(vterm_, bytes.data(), bytes.size()); }
+
+  VTermValue PenValue(VTermAttr attribute) const {
+    VTermValue value{};
+    vterm_state_get_penattr(vterm_obtain_state(vterm_), attribute, &value);
+    return value;
+  }
+
+  // The SGR that sets the pen's background back to what it is now.
+  std::string PenBackgroundSgr() const {
+    const VTermColor colour = PenBackground();
+    if (VTERM_COLOR_IS_DEFAULT_BG(&colour)) return "\x1b[49m";
+    return "\x1b[48;5;" + std::to_string(colour.indexed.idx) + "m";
+  }
+
   int rows_;
   int columns_;
+  bool backColourErase_;
   VTerm* vterm_;
   VTermScreen* screen_;
 };
