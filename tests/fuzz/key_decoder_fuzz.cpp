@@ -117,9 +117,10 @@ std::vector<Token> MakeFixedTokens() {
   add(" ", {0x3920});
   add(kEscape + " ", {0x3920});
 
-  // Control bytes: Ctrl with a letter or symbol, or the key that sends them.
+  // Control bytes: Ctrl with a letter or symbol, or the key that sends them
+  // (LF is keypad Enter in some terminals, and ends a line as Enter does).
   const Keystroke controls[32] = {0x0300, 0x1E01, 0x3002, 0x2E03, 0x2004, 0x1205, 0x2106, 0x2207,
-                                  0x0E08, 0x0F09, 0x1C0A, 0x250B, 0x260C, 0x1C0D, 0x310E, 0x180F,
+                                  0x0E08, 0x0F09, 0x1C0D, 0x250B, 0x260C, 0x1C0D, 0x310E, 0x180F,
                                   0x1910, 0x1011, 0x1312, 0x1F13, 0x1414, 0x1615, 0x2F16, 0x1117,
                                   0x2D18, 0x1519, 0x2C1A, 0x011B, 0x2B1C, 0x1B1D, 0x071E, 0x0C1F};
   for (int byte = 0; byte < 32; ++byte) {
@@ -130,6 +131,7 @@ std::vector<Token> MakeFixedTokens() {
   add(kEscape + "\b", {Scan(14)});
   add(kEscape + "\t", {Scan(165)});
   add(kEscape + "\r", {Scan(28)});
+  add(kEscape + "\n", {Scan(28)});
 
   // Escs on their own and before other keys.
   add(kEscape, {kEsc}, kNeedsTimeout | kLoneEscape);
@@ -149,9 +151,11 @@ std::vector<Token> MakeFixedTokens() {
                  {'H', kHome}, {'P', kF[1]},  {'Q', kF[2]},  {'R', kF[3]},  {'S', kF[4]}};
   for (const auto& letter : letters) {
     const std::string final(1, letter.final);
-    add(kEscape + "[" + final, {NamedKeystroke(letter.key, 0)});
+    // A bare CSI P is st's Delete; SS3 P and CSI 1 ; modifier P are F1.
+    const NamedKey bare = letter.final == 'P' ? kDelete : letter.key;
+    add(kEscape + "[" + final, {NamedKeystroke(bare, 0)});
     add(kEscape + "O" + final, {NamedKeystroke(letter.key, 0)});
-    add(kEscape + kEscape + "[" + final, {NamedKeystroke(letter.key, kAlt)});
+    add(kEscape + kEscape + "[" + final, {NamedKeystroke(bare, kAlt)});
     add(kEscape + kEscape + "O" + final, {NamedKeystroke(letter.key, kAlt)});
     for (int modifier = 2; modifier <= 16; ++modifier) {
       const int bits = modifier - 1;
@@ -194,6 +198,20 @@ std::vector<Token> MakeFixedTokens() {
     add(kEscape + "[" + final, {NamedKeystroke(rxvtArrows[i], kShift)});
     add(kEscape + "O" + final, {NamedKeystroke(rxvtArrows[i], kCtrl)});
   }
+  // st's editing keys while its keypad is not in application mode. Its
+  // Ctrl+Delete, CSI M, is a mouse report's start unless nothing follows.
+  const struct {
+    const char* bytes;
+    NamedKey key;
+    int modifiers;
+  } stKeys[] = {{"[4h", kInsert, 0},      {"[4l", kInsert, kShift}, {"[L", kInsert, kCtrl}, {"[2K", kDelete, kShift},
+                {"[K", kEnd, kShift},     {"[J", kEnd, kCtrl},      {"[2J", kHome, kShift}};
+  for (const auto& st : stKeys) {
+    add(kEscape + st.bytes, {NamedKeystroke(st.key, st.modifiers)});
+    add(kEscape + kEscape + st.bytes, {NamedKeystroke(st.key, st.modifiers | kAlt)});
+  }
+  add(kEscape + "[M", {NamedKeystroke(kDelete, kCtrl)}, kNeedsTimeout);
+  add(kEscape + kEscape + "[M", {NamedKeystroke(kDelete, kCtrl | kAlt)}, kNeedsTimeout);
   add(kEscape + "[Z", {Scan(15)});
   add(kEscape + "OM", {0x1C0D});
 
@@ -284,7 +302,8 @@ Token MakeVariableToken(int kind, FuzzInput* input) {
 // A byte after a lone ESC that makes it the Esc key at once rather than an
 // Alt key: a control byte that no Alt key sends, or any byte above 127.
 bool EndsLoneEscape(uint8_t byte) {
-  return (byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\r' && byte != 0x1B) || byte >= 0x80;
+  return (byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\r' && byte != '\n' && byte != 0x1B) ||
+         byte >= 0x80;
 }
 
 // Whether a lone ESC stays the Esc key when this token follows at once: the

@@ -53,7 +53,7 @@ TEST(KeyDecoder, CharacterKeysGiveTheirCodeAndScanCode) {
       {"~",                  {"~"},    {0x297E}},
       {"backslash",          {"\\"},   {0x2B5C}},
       {"Enter",              {"\r"},   {0x1C0D}},
-      {"Ctrl+J",             {"\n"},   {0x1C0A}},
+      {"LF: keypad Enter",   {"\n"},   {0x1C0D}},
       {"Backspace as DEL",   {"\x7f"}, {0x0E08}},
       {"Backspace as BS",    {"\b"},   {0x0E08}},
       {"Tab",                {"\t"},   {0x0F09}},
@@ -67,13 +67,14 @@ TEST(KeyDecoder, CharacterKeysGiveTheirCodeAndScanCode) {
   });
 }
 
+// LF ends a line as Enter does: it is what some terminals send for keypad Enter.
 TEST(KeyDecoder, EveryControlAndPrintableByteIsItsOwnCharacterCode) {
   for (int byte = 1; byte < 127; ++byte) {
     if (byte == 0x1B) continue;  // Esc waits for a timeout
     SCOPED_TRACE(byte);
     const Keys keys = Decode({std::string(1, static_cast<char>(byte))});
     ASSERT_EQ(keys.size(), 1u);
-    EXPECT_EQ(KeystrokeCharacter(keys[0]), byte == 0x7F ? 8 : byte);
+    EXPECT_EQ(KeystrokeCharacter(keys[0]), byte == 0x7F ? 8 : byte == '\n' ? '\r' : byte);
   }
 }
 
@@ -173,6 +174,7 @@ TEST(KeyDecoder, EscapeAndACharacterIsAlt) {
       {"Alt+Space",     {"\x1b "},   {0x3920}},
       {"Alt+Backspace", {"\x1b\x7f"}, {Scan(14)}},
       {"Alt+Enter",     {"\x1b\r"},  {Scan(28)}},
+      {"Alt+keypad Enter as LF", {"\x1b\n"}, {Scan(28)}},
       {"Alt+Tab",       {"\x1b\t"},  {Scan(165)}},
       {"Alt+[",         {"\x1b["},   {Scan(0x1A)}},
       {"Alt+O",         {"\x1bO"},   {Scan(0x18)}},
@@ -204,7 +206,7 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
 // ESC ESC that is three keys from one byte, the most any byte completes.
 TEST(KeyDecoder, EscEscAndAControlByteKeepsAllThreeKeys) {
   for (int byte = 0; byte < 0x20; ++byte) {
-    if (byte == 0x08 || byte == '\t' || byte == '\r' || byte == 0x1B) continue;  // Alt keys
+    if (byte == 0x08 || byte == '\t' || byte == '\r' || byte == '\n' || byte == 0x1B) continue;  // Alt keys
     SCOPED_TRACE(byte);
     const Keys alone = Decode({std::string(1, static_cast<char>(byte))});
     ASSERT_EQ(alone.size(), 1u);
@@ -383,6 +385,458 @@ TEST(KeyDecoder, NoByteAfterAnyPrefixLeavesTheDecoderStuck) {
       EXPECT_EQ(next.keys[0], 0x2D78);
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// What the terminals people use send for the keys setup reads, with the cursor
+// keys and the keypad in normal mode, as setup leaves them. The byte forms are
+// each terminal's terminfo entry (infocmp -1 -x: the application-mode forms
+// of kcuu1, khome, kend and kent, and kf1 to kf60 for the function keys with
+// Shift, Ctrl and Alt), its documentation for the normal-mode forms, and keys
+// pressed in xterm, mlterm, st, rxvt-unicode, and tmux and GNU screen inside
+// xterm, under Xvfb.
+
+struct TerminalKey {
+  const char* key;
+  std::string bytes;
+  Keystroke keystroke;
+};
+
+void ExpectTerminalKeys(const std::vector<TerminalKey>& keys) {
+  for (const TerminalKey& k : keys) {
+    SCOPED_TRACE(k.key);
+    EXPECT_EQ(Decode({k.bytes}), Keys{k.keystroke});
+  }
+}
+
+// The bytes of F1 to F12 alone and with Shift, Ctrl and Alt; nullptr where
+// the terminal sends nothing of its own for the combination.
+struct FunctionKeyForms {
+  const char* plain;
+  const char* shift;
+  const char* ctrl;
+  const char* alt;
+};
+
+// The BIOS scan codes of F1 to F12: plain, Shift, Ctrl, Alt.
+constexpr int kBiosFunctionKeys[12][4] = {
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},   {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},  {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+
+void ExpectFunctionKeys(const FunctionKeyForms (&forms)[12]) {
+  const char* const modifierNames[4] = {"", "Shift+", "Ctrl+", "Alt+"};
+  for (int key = 0; key < 12; ++key) {
+    const char* const bytes[4] = {forms[key].plain, forms[key].shift, forms[key].ctrl, forms[key].alt};
+    for (int modifier = 0; modifier < 4; ++modifier) {
+      if (bytes[modifier] == nullptr) continue;
+      SCOPED_TRACE(std::string(modifierNames[modifier]) + "F" + std::to_string(key + 1));
+      EXPECT_EQ(Decode({bytes[modifier]}), Keys{Scan(kBiosFunctionKeys[key][modifier])});
+    }
+  }
+}
+
+// xterm's function keys (kf1 to kf60 of xterm-256color). st, mlterm, VTE,
+// kitty, alacritty and tmux have the same in their terminfo, and GNU screen
+// passes on the modified ones of the terminal around it as they come.
+// clang-format off
+constexpr FunctionKeyForms kXtermFunctionKeys[12] = {
+  //  plain         Shift            Ctrl             Alt
+    { "\x1bOP",     "\x1b[1;2P",     "\x1b[1;5P",     "\x1b[1;3P"  },  // F1
+    { "\x1bOQ",     "\x1b[1;2Q",     "\x1b[1;5Q",     "\x1b[1;3Q"  },  // F2
+    { "\x1bOR",     "\x1b[1;2R",     "\x1b[1;5R",     "\x1b[1;3R"  },  // F3
+    { "\x1bOS",     "\x1b[1;2S",     "\x1b[1;5S",     "\x1b[1;3S"  },  // F4
+    { "\x1b[15~",   "\x1b[15;2~",    "\x1b[15;5~",    "\x1b[15;3~" },  // F5
+    { "\x1b[17~",   "\x1b[17;2~",    "\x1b[17;5~",    "\x1b[17;3~" },  // F6
+    { "\x1b[18~",   "\x1b[18;2~",    "\x1b[18;5~",    "\x1b[18;3~" },  // F7
+    { "\x1b[19~",   "\x1b[19;2~",    "\x1b[19;5~",    "\x1b[19;3~" },  // F8
+    { "\x1b[20~",   "\x1b[20;2~",    "\x1b[20;5~",    "\x1b[20;3~" },  // F9
+    { "\x1b[21~",   "\x1b[21;2~",    "\x1b[21;5~",    "\x1b[21;3~" },  // F10
+    { "\x1b[23~",   "\x1b[23;2~",    "\x1b[23;5~",    "\x1b[23;3~" },  // F11
+    { "\x1b[24~",   "\x1b[24;2~",    "\x1b[24;5~",    "\x1b[24;3~" },  // F12
+};
+
+// konsole: F1 to F4 with a modifier as SS3 and the modifier (kf13=\EO2P).
+constexpr FunctionKeyForms kKonsoleFunctionKeys[12] = {
+  //  plain         Shift            Ctrl             Alt
+    { "\x1bOP",     "\x1bO2P",       "\x1bO5P",       "\x1bO3P"    },  // F1
+    { "\x1bOQ",     "\x1bO2Q",       "\x1bO5Q",       "\x1bO3Q"    },  // F2
+    { "\x1bOR",     "\x1bO2R",       "\x1bO5R",       "\x1bO3R"    },  // F3
+    { "\x1bOS",     "\x1bO2S",       "\x1bO5S",       "\x1bO3S"    },  // F4
+    { "\x1b[15~",   "\x1b[15;2~",    "\x1b[15;5~",    "\x1b[15;3~" },  // F5
+    { "\x1b[17~",   "\x1b[17;2~",    "\x1b[17;5~",    "\x1b[17;3~" },  // F6
+    { "\x1b[18~",   "\x1b[18;2~",    "\x1b[18;5~",    "\x1b[18;3~" },  // F7
+    { "\x1b[19~",   "\x1b[19;2~",    "\x1b[19;5~",    "\x1b[19;3~" },  // F8
+    { "\x1b[20~",   "\x1b[20;2~",    "\x1b[20;5~",    "\x1b[20;3~" },  // F9
+    { "\x1b[21~",   "\x1b[21;2~",    "\x1b[21;5~",    "\x1b[21;3~" },  // F10
+    { "\x1b[23~",   "\x1b[23;2~",    "\x1b[23;5~",    "\x1b[23;3~" },  // F11
+    { "\x1b[24~",   "\x1b[24;2~",    "\x1b[24;5~",    "\x1b[24;3~" },  // F12
+};
+
+// rxvt-unicode: F1 to F4 as 11~ to 14~, Shift+F3 to Shift+F10 as F13 to F20
+// (kf13=\E[25~), Ctrl as ^, Shift+F11/F12 as $, Alt as an extra ESC. Its
+// Shift+F1 and Shift+F2 are F11 and F12 (see its other keys).
+constexpr FunctionKeyForms kRxvtFunctionKeys[12] = {
+  //  plain         Shift            Ctrl             Alt
+    { "\x1b[11~",   nullptr,         "\x1b[11^",      "\x1b\x1b[11~" },  // F1
+    { "\x1b[12~",   nullptr,         "\x1b[12^",      "\x1b\x1b[12~" },  // F2
+    { "\x1b[13~",   "\x1b[25~",      "\x1b[13^",      "\x1b\x1b[13~" },  // F3
+    { "\x1b[14~",   "\x1b[26~",      "\x1b[14^",      "\x1b\x1b[14~" },  // F4
+    { "\x1b[15~",   "\x1b[28~",      "\x1b[15^",      "\x1b\x1b[15~" },  // F5
+    { "\x1b[17~",   "\x1b[29~",      "\x1b[17^",      "\x1b\x1b[17~" },  // F6
+    { "\x1b[18~",   "\x1b[31~",      "\x1b[18^",      "\x1b\x1b[18~" },  // F7
+    { "\x1b[19~",   "\x1b[32~",      "\x1b[19^",      "\x1b\x1b[19~" },  // F8
+    { "\x1b[20~",   "\x1b[33~",      "\x1b[20^",      "\x1b\x1b[20~" },  // F9
+    { "\x1b[21~",   "\x1b[34~",      "\x1b[21^",      "\x1b\x1b[21~" },  // F10
+    { "\x1b[23~",   "\x1b[23$",      "\x1b[23^",      "\x1b\x1b[23~" },  // F11
+    { "\x1b[24~",   "\x1b[24$",      "\x1b[24^",      "\x1b\x1b[24~" },  // F12
+};
+
+// The Linux console (kf1=\E[[A, kf13=\E[25~): Shift+F1 and Shift+F2 are F11
+// and F12, Alt+F1 to Alt+F12 switch consoles, and Ctrl has no forms of its own.
+constexpr FunctionKeyForms kLinuxFunctionKeys[12] = {
+  //  plain         Shift            Ctrl             Alt
+    { "\x1b[[A",    nullptr,         nullptr,         nullptr },  // F1
+    { "\x1b[[B",    nullptr,         nullptr,         nullptr },  // F2
+    { "\x1b[[C",    "\x1b[25~",      nullptr,         nullptr },  // F3
+    { "\x1b[[D",    "\x1b[26~",      nullptr,         nullptr },  // F4
+    { "\x1b[[E",    "\x1b[28~",      nullptr,         nullptr },  // F5
+    { "\x1b[17~",   "\x1b[29~",      nullptr,         nullptr },  // F6
+    { "\x1b[18~",   "\x1b[31~",      nullptr,         nullptr },  // F7
+    { "\x1b[19~",   "\x1b[32~",      nullptr,         nullptr },  // F8
+    { "\x1b[20~",   "\x1b[33~",      nullptr,         nullptr },  // F9
+    { "\x1b[21~",   "\x1b[34~",      nullptr,         nullptr },  // F10
+    { "\x1b[23~",   nullptr,         nullptr,         nullptr },  // F11
+    { "\x1b[24~",   nullptr,         nullptr,         nullptr },  // F12
+};
+// clang-format on
+
+constexpr Keystroke kEnter = 0x1C0D;
+constexpr Keystroke kBackspace = 0x0E08;
+constexpr Keystroke kUp = Scan(72), kDown = Scan(80), kLeft = Scan(75), kRight = Scan(77);
+constexpr Keystroke kHome = Scan(71), kEnd = Scan(79), kPageUp = Scan(73), kPageDown = Scan(81);
+constexpr Keystroke kInsert = Scan(82), kDelete = Scan(83);
+
+// The keys every terminal here sends alike: characters, control bytes, ESC,
+// and Alt as ESC and the character (xterm and mlterm too once setup has set
+// their metaSendsEscape and altSendsEscape). Alt turns the digit row into
+// scan codes 78h to 83h and a letter into its key's scan code.
+TEST(KeyDecoderInTerminals, CharacterKeysAndAltKeysAreAlikeEverywhere) {
+  ExpectTerminalKeys({
+      {"1", "1", 0x0231}, {"2", "2", 0x0332}, {"3", "3", 0x0433}, {"4", "4", 0x0534}, {"5", "5", 0x0635},
+      {"6", "6", 0x0736}, {"7", "7", 0x0837}, {"8", "8", 0x0938}, {"9", "9", 0x0A39},
+      {"A", "A", 0x1E41}, {"B", "B", 0x3042}, {"C", "C", 0x2E43},
+      {"a", "a", 0x1E61}, {"b", "b", 0x3062}, {"c", "c", 0x2E63},
+      {"Y", "Y", 0x1559}, {"n", "n", 0x316E},
+      {"Esc", "\x1b", kEsc}, {"Enter", "\r", kEnter},
+      {"Ctrl+S", "\x13", 0x1F13}, {"Ctrl+A", "\x01", 0x1E01}, {"Ctrl+D", "\x04", 0x2004}, {"Ctrl+F", "\x06", 0x2106},
+  });
+  const char* const letterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  const int firstScanCodes[] = {0x10, 0x1E, 0x2C};
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; letterRows[row][i] != '\0'; ++i) {
+      const char letter = letterRows[row][i];
+      for (const char typed : {letter, static_cast<char>(letter - 'a' + 'A')}) {
+        SCOPED_TRACE(std::string("Alt+") + typed);
+        EXPECT_EQ(Decode({std::string("\x1b") + typed}), Keys{Scan(firstScanCodes[row] + i)});
+      }
+    }
+  }
+  const std::string digitRow = "1234567890-=";
+  for (size_t i = 0; i < digitRow.size(); ++i) {
+    SCOPED_TRACE(std::string("Alt+") + digitRow[i]);
+    EXPECT_EQ(Decode({"\x1b" + digitRow.substr(i, 1)}), Keys{Scan(0x78 + static_cast<int>(i))});
+  }
+}
+
+TEST(KeyDecoderInTerminals, Xterm) {
+  ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\r",         kEnter},
+      {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Home",                         "\x1b[H",     kHome},
+      {"End",                          "\x1b[F",     kEnd},
+      {"Home, cursor key mode",        "\x1bOH",     kHome},
+      {"End, cursor key mode",         "\x1bOF",     kEnd},
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+      {"Ctrl+Up",                      "\x1b[1;5A",  Scan(141)},
+      {"Alt+Left",                     "\x1b[1;3D",  Scan(155)},
+      {"Ctrl+Home",                    "\x1b[1;5H",  Scan(119)},
+      {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
+      {"Shift+Delete",                 "\x1b[3;2~",  kDelete},
+      {"Ctrl+Page Down",               "\x1b[6;5~",  Scan(118)},
+  });
+}
+
+TEST(KeyDecoderInTerminals, RxvtUnicode) {
+  ExpectFunctionKeys(kRxvtFunctionKeys);
+  ExpectTerminalKeys({
+      {"Shift+F1 is F11",              "\x1b[23~",     Scan(133)},
+      {"Shift+F2 is F12",              "\x1b[24~",     Scan(134)},
+      {"Backspace",                    "\x7f",         kBackspace},
+      {"keypad Enter",                 "\r",           kEnter},
+      {"keypad Enter, keypad mode",    "\x1bOM",       kEnter},
+      {"Up",                           "\x1b[A",       kUp},
+      {"Down",                         "\x1b[B",       kDown},
+      {"Right",                        "\x1b[C",       kRight},
+      {"Left",                         "\x1b[D",       kLeft},
+      {"Shift+Up",                     "\x1b[a",       kUp},
+      {"Ctrl+Up",                      "\x1bOa",       Scan(141)},
+      {"Ctrl+Right",                   "\x1bOc",       Scan(116)},
+      {"Alt+Up",                       "\x1b\x1b[A",   Scan(152)},
+      {"Home",                         "\x1b[7~",      kHome},
+      {"End",                          "\x1b[8~",      kEnd},
+      {"Shift+Home",                   "\x1b[7$",      kHome},
+      {"Ctrl+End",                     "\x1b[8^",      Scan(117)},
+      {"Insert",                       "\x1b[2~",      kInsert},
+      {"Delete",                       "\x1b[3~",      kDelete},
+      {"Ctrl+Delete",                  "\x1b[3^",      Scan(147)},
+      {"Ctrl+Shift+Delete",            "\x1b[3@",      Scan(147)},
+      {"Page Up",                      "\x1b[5~",      kPageUp},
+      {"Page Down",                    "\x1b[6~",      kPageDown},
+      {"Ctrl+Page Up",                 "\x1b[5^",      Scan(132)},
+  });
+}
+
+// st sends the editing keys as the editing functions they are named after
+// unless the keypad is in application mode; with parameters the same finals
+// are xterm's modified F1 and F4, and the Alt and Ctrl keys of others.
+TEST(KeyDecoderInTerminals, St) {
+  ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\r",         kEnter},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Ctrl+Up",                      "\x1b[1;5A",  Scan(141)},
+      {"Home",                         "\x1b[H",     kHome},
+      {"Home, cursor key mode",        "\x1b[1~",    kHome},
+      {"Shift+Home",                   "\x1b[2J",    kHome},
+      {"End",                          "\x1b[4~",    kEnd},
+      {"Shift+End",                    "\x1b[K",     kEnd},
+      {"Ctrl+End",                     "\x1b[J",     Scan(117)},
+      {"Insert",                       "\x1b[4h",    kInsert},
+      {"Shift+Insert (keypad)",        "\x1b[4l",    kInsert},
+      {"Ctrl+Insert",                  "\x1b[L",     Scan(146)},
+      {"Insert, keypad mode",          "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[P",     kDelete},
+      {"Shift+Delete",                 "\x1b[2K",    kDelete},
+      {"Ctrl+Delete",                  "\x1b[M",     Scan(147)},
+      {"Delete, keypad mode",          "\x1b[3~",    kDelete},
+      {"Ctrl+Delete, keypad mode",     "\x1b[3;5~",  Scan(147)},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+  });
+  ExpectDecodes({
+      {"Delete, then a key",           {"\x1b[P" "y"},           {Scan(83), kY}},
+      {"Alt+Delete",                   {"\x1b\x1b[P"},           {Scan(163)}},
+      {"Ctrl+Delete twice",            {"\x1b[M", "\x1b[M"},     {Scan(147), Scan(147)}},
+      {"a mouse report is no Ctrl+Delete", {"\x1b[M !!", "y"},   {kY}},
+      {"a cursor report is no Delete", {"\x1b[2;1R" "y"},        {kY}},
+      {"other parameters: no key",     {"\x1b[3h" "\x1b[1K" "\x1b[3J" "\x1b[5L" "y"}, {kY}},
+  });
+}
+
+TEST(KeyDecoderInTerminals, Mlterm) {
+  ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",             kBackspace},
+      {"keypad Enter",                 "\r",               kEnter},
+      {"keypad Enter, keypad mode",    "\x1bOM",           kEnter},
+      {"Up",                           "\x1b[A",           kUp},
+      {"Down",                         "\x1b[B",           kDown},
+      {"Right",                        "\x1b[C",           kRight},
+      {"Left",                         "\x1b[D",           kLeft},
+      {"Up, cursor key mode",          "\x1bOA",           kUp},
+      {"Home",                         "\x1b[H",           kHome},
+      {"End",                          "\x1b[F",           kEnd},
+      {"Home, cursor key mode",        "\x1bOH",           kHome},
+      {"End, cursor key mode",         "\x1bOF",           kEnd},
+      {"Insert",                       "\x1b[2~",          kInsert},
+      {"Delete",                       "\x1b[3~",          kDelete},
+      {"Page Up",                      "\x1b[5~",          kPageUp},
+      {"Page Down",                    "\x1b[6~",          kPageDown},
+      // With metaSendsEscape an extra ESC goes before its own Alt forms.
+      {"Alt+F1",                       "\x1b\x1b[1;3P",    Scan(104)},
+      {"Alt+F5",                       "\x1b\x1b[15;3~",   Scan(108)},
+      {"Alt+Up",                       "\x1b\x1b[1;3A",    Scan(152)},
+  });
+}
+
+// gnome-terminal, xfce4-terminal and lxterminal (vte-256color).
+TEST(KeyDecoderInTerminals, Vte) {
+  ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\r",         kEnter},
+      {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Home",                         "\x1b[H",     kHome},
+      {"End",                          "\x1b[F",     kEnd},
+      {"Home, cursor key mode",        "\x1bOH",     kHome},
+      {"End, cursor key mode",         "\x1bOF",     kEnd},
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+      {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
+  });
+}
+
+TEST(KeyDecoderInTerminals, Konsole) {
+  ExpectFunctionKeys(kKonsoleFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\r",         kEnter},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Home",                         "\x1b[H",     kHome},
+      {"End",                          "\x1b[F",     kEnd},
+      {"Home, cursor key mode",        "\x1bOH",     kHome},
+      {"End, cursor key mode",         "\x1bOF",     kEnd},
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+      {"Ctrl+End",                     "\x1b[1;5F",  Scan(117)},
+  });
+}
+
+TEST(KeyDecoderInTerminals, Kitty) {
+  ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\r",         kEnter},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Home",                         "\x1b[H",     kHome},
+      {"End",                          "\x1b[F",     kEnd},
+      {"Home, cursor key mode",        "\x1bOH",     kHome},
+      {"End, cursor key mode",         "\x1bOF",     kEnd},
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+      {"Shift+Home",                   "\x1b[1;2H",  kHome},
+  });
+}
+
+// alacritty sends LF for keypad Enter, which must end a line as Enter does.
+TEST(KeyDecoderInTerminals, Alacritty) {
+  ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\n",         kEnter},
+      {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
+      {"Alt+keypad Enter",             "\x1b\n",     Scan(28)},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Home",                         "\x1b[H",     kHome},
+      {"End",                          "\x1b[F",     kEnd},
+      {"Home, cursor key mode",        "\x1bOH",     kHome},
+      {"End, cursor key mode",         "\x1bOF",     kEnd},
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+  });
+}
+
+// tmux-256color; keypad Enter arrives as LF while the keypad is not in
+// application mode.
+TEST(KeyDecoderInTerminals, Tmux) {
+  ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\n",         kEnter},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Shift+Up",                     "\x1b[1;2A",  kUp},
+      {"Alt+Up",                       "\x1b[1;3A",  Scan(152)},
+      {"Home",                         "\x1b[1~",    kHome},
+      {"End",                          "\x1b[4~",    kEnd},
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+      {"Ctrl+Page Down",               "\x1b[6;5~",  Scan(118)},
+      // In an xterm that sends Alt+N as the character U+00EE, tmux passes that
+      // on: a typed î, as on a keyboard that has the letter.
+      {"Alt+N from an 8-bit xterm",    "\xc3\xae",   0x008C},
+  });
+}
+
+TEST(KeyDecoderInTerminals, GnuScreen) {
+  ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys({
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\r",         kEnter},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Ctrl+Up",                      "\x1b[1;5A",  Scan(141)},
+      {"Home",                         "\x1b[1~",    kHome},
+      {"End",                          "\x1b[4~",    kEnd},
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+  });
+}
+
+TEST(KeyDecoderInTerminals, LinuxConsole) {
+  ExpectFunctionKeys(kLinuxFunctionKeys);
+  ExpectTerminalKeys({
+      {"Shift+F1 is F11",              "\x1b[23~",   Scan(133)},
+      {"Shift+F2 is F12",              "\x1b[24~",   Scan(134)},
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"keypad Enter",                 "\r",         kEnter},
+      {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+      {"Home",                         "\x1b[1~",    kHome},
+      {"End",                          "\x1b[4~",    kEnd},
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+  });
 }
 
 }  // namespace

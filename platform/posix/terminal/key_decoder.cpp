@@ -73,7 +73,7 @@ constexpr Keystroke kControlKeystrokes[32] = {
     0x2207,  // 07 Ctrl+G
     0x0E08,  // 08 Backspace (Ctrl+H)
     0x0F09,  // 09 Tab (Ctrl+I)
-    0x1C0A,  // 0A Ctrl+Enter (Ctrl+J)
+    0x1C0D,  // 0A Enter: keypad Enter in alacritty and tmux, Ctrl+J
     0x250B,  // 0B Ctrl+K
     0x260C,  // 0C Ctrl+L
     0x1C0D,  // 0D Enter (Ctrl+M)
@@ -215,6 +215,26 @@ constexpr LetterKey kLetterKeys[] = {
 
 // rxvt's lower-case finals: Shift+arrow after CSI, Ctrl+arrow after SS3.
 constexpr NamedKey kRxvtArrows[] = {NamedKey::kUp, NamedKey::kDown, NamedKey::kRight, NamedKey::kLeft};
+
+// st's editing keys while the keypad is not in application mode: the editing
+// functions the keys are named after, with no parameter or the one given.
+struct EditingFunctionKey {
+  char final;
+  uint8_t parameter;  // 0: none
+  NamedKey key;
+  uint8_t modifiers;
+};
+
+constexpr EditingFunctionKey kEditingFunctionKeys[] = {
+    { 'h', 4, NamedKey::kInsert, 0      },  // insert mode on
+    { 'l', 4, NamedKey::kInsert, kShift },  // insert mode off
+    { 'L', 0, NamedKey::kInsert, kCtrl  },  // insert line
+    { 'P', 0, NamedKey::kDelete, 0      },  // delete character; with parameters it is F1
+    { 'K', 2, NamedKey::kDelete, kShift },  // erase the line
+    { 'K', 0, NamedKey::kEnd,    kShift },  // erase to the end of the line
+    { 'J', 0, NamedKey::kEnd,    kCtrl  },  // erase to the end of the screen
+    { 'J', 2, NamedKey::kHome,   kShift },  // erase the screen
+};
 // clang-format on
 
 constexpr Keystroke kAltBackspace = 0x0E00;
@@ -222,6 +242,7 @@ constexpr Keystroke kAltTab = 0xA500;
 constexpr Keystroke kAltEnter = 0x1C00;
 constexpr Keystroke kShiftTab = 0x0F00;
 constexpr Keystroke kKeypadEnter = 0x1C0D;
+constexpr uint8_t kLineFeed = 0x0A;
 
 constexpr uint16_t kParameterLimit = 9999;
 
@@ -276,6 +297,19 @@ bool FindTildeKey(uint16_t number, TildeKey* found) {
   for (const TildeKey& tilde : kTildeKeys) {
     if (tilde.number == number) {
       *found = tilde;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FindEditingFunctionKey(const KeyDecoder& sequence, uint8_t final, EditingFunctionKey* found) {
+  for (const EditingFunctionKey& edit : kEditingFunctionKeys) {
+    if (edit.final != final) continue;
+    const bool bare = sequence.parameterCount == 0;
+    const bool parameterMatches = sequence.parameterCount == 1 && sequence.parameters[0] == edit.parameter;
+    if (edit.parameter == 0 ? bare : parameterMatches) {
+      *found = edit;
       return true;
     }
   }
@@ -356,6 +390,11 @@ void DispatchControlSequence(const KeyDecoder& decoder, uint8_t final, DecodedKe
   }
   if (final >= 'a' && final <= 'd') {
     Emit(out, NamedKeystroke(kRxvtArrows[final - 'a'], modifiers | kShift));
+    return;
+  }
+  EditingFunctionKey edit;
+  if (FindEditingFunctionKey(decoder, final, &edit)) {
+    Emit(out, NamedKeystroke(edit.key, modifiers | edit.modifiers));
     return;
   }
   NamedKey key;
@@ -450,7 +489,7 @@ void StepEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   } else if (byte == '\t') {
     Reset(decoder);
     Emit(out, kAltTab);
-  } else if (byte == '\r') {
+  } else if (byte == '\r' || byte == kLineFeed) {
     Reset(decoder);
     Emit(out, kAltEnter);
   } else {  // not an Alt key: Esc, then the byte on its own
@@ -641,8 +680,16 @@ DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder) {
         Emit(&out, kEscapeKey);
       }
       break;
-    case KeyDecoderState::kLinuxFunction:
     case KeyDecoderState::kMouseReport:
+      // st's Ctrl+Delete is CSI M (delete line) with nothing after it; a
+      // mouse report comes in one burst.
+      if (pending.sequenceBytes == 0) {
+        Emit(&out, NamedKeystroke(NamedKey::kDelete, kCtrl | (pending.altPrefix ? kAlt : 0)));
+      } else {
+        DropSequence(pending, &out);
+      }
+      break;
+    case KeyDecoderState::kLinuxFunction:
       DropSequence(pending, &out);
       break;
     default:  // an unfinished string or character is dropped

@@ -54,7 +54,8 @@ DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte);
 // Reports that no byte followed within the Esc timeout (about 25 ms): a
 // pending ESC becomes the Esc key, an ESC introducer with nothing after it
 // (ESC [, ESC O, ESC ], ESC P, ESC X, ESC ^, ESC _) the Alt key that sends it,
-// and an unfinished sequence, string or character is dropped.
+// CSI M with no mouse report after it st's Ctrl+Delete, and an unfinished
+// sequence, string or character is dropped.
 DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder);
 
 // True while the bytes so far may still grow into a key or are inside a
