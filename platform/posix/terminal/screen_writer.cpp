@@ -162,9 +162,15 @@ void SetBackground(Writer* writer, uint8_t background) {
   SetPen(writer, pen);
 }
 
-// Readies an erase that is to leave `background` (CanErase true).
+// Readies an erase that is to leave `background` (CanErase true). Without
+// back-colour erase the pen's colours do not matter, but a rendition not
+// known may hold an inverse that some terminals erase with.
 void SetEraseBackground(Writer* writer, uint8_t background) {
-  if (writer->backColourErase) SetBackground(writer, background);
+  if (writer->backColourErase) {
+    SetBackground(writer, background);
+  } else if (!writer->pen.known) {
+    SetBackground(writer, kDefaultColour);
+  }
 }
 
 std::string Sequence(int count, char final) {
