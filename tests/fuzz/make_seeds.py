@@ -46,24 +46,42 @@ for i in range(6):
             data += list(struct.pack("<H", rng.randrange(65536)))
     write("key_decoder", "tokens-%d" % i, data)
 
-# Screen writer: flags (bit 0 old full screen, bit 1 new full screen, bit 2
-# repaint, bit 3 wider terminal, bits 4-7 new cursor row), old cursor, fill,
-# then runs of 8 bytes (an odd first byte starts the new screen).
-def run(first, row, column, length, character, attribute, steps):
-    return [first, row, column, length - 1, 0, character, attribute, steps]
+# Screen writer: flags (bit 0 first screen full, bit 1 first wanted screen
+# full, bit 2 first step a repaint, bit 3 wider terminal, bit 4 no
+# back-colour erase, bit 5 24 rows), first cursor, fill, then steps: an
+# operation (bits 0-1 runs less one, bit 2 repaint, bit 3 mode flips, bit 4
+# foreign rendition from the byte after the runs), the cursor, and runs of
+# 7 bytes; a repaint reads two bytes more.
+def run(row, column, length, character, attribute, steps=0):
+    return [row, column, length - 1, 0, character, attribute, steps]
 
-menu_like = (run(0, 0, 28, 20, ord("T"), 0x0E, 0x01) + run(0, 4, 0, 80, 205, 0x0F, 0)
-             + run(0, 7, 0, 1, ord("1"), 0x83, 0) + run(1, 7, 17, 12, ord("W"), 0x05, 0x11)
-             + run(0, 21, 0, 16, ord("Y"), 0x09, 0x03))
-for flags in (0x03, 0x53, 0x07, 0x0B, 0x00, 0x70, 0x04, 0x02, 0x01):
-    write("screen_writer", "flags-%02x-menu" % flags, [flags, 21, 16, ord(" "), 0x07] + menu_like)
-every_byte = run(0, 0, 0, 255, 0, 0x00, 0x11) + run(1, 10, 0, 255, 0, 0x07, 0x17)
-write("screen_writer", "every-byte-full", [0x03, 0, 0, 0, 0] + every_byte)
-write("screen_writer", "every-byte-inline", [0x90, 3, 5, 0, 0] + every_byte)
-write("screen_writer", "blanks-on-colours", [0xC3, 2, 79, 0xFF, 0x1E] + run(1, 3, 0, 200, ord(" "), 0x40, 0x10)
-      + run(1, 24, 60, 20, 0, 0x70, 0))
-write("screen_writer", "last-column", [0xF3, 24, 79, ord("#"), 0x1E] + run(1, 0, 79, 1, ord("E"), 0x9C, 0)
-      + run(1, 24, 78, 2, 1, 0x8F, 1))
+
+def step(runs, row, column, operation=0, foreign=None):
+    return [operation | (len(runs) - 1), row, column] + sum(runs, []) + ([foreign] if operation & 16 else [])
+
+
+menu_like = [run(0, 28, 20, ord("T"), 0x0E, 0x01), run(4, 0, 80, 205, 0x0F), run(7, 0, 1, ord("1"), 0x83),
+             run(21, 0, 16, ord("Y"), 0x09, 0x03)]
+typing = sum((step([run(21, 16 + i, 1, ord("2") + i, 0x09)], 21, 17 + i) for i in range(4)), [])
+closing = step([run(23, 0, 40, ord(" "), 0x07), run(21, 16, 4, ord(" "), 0x09)], 21, 16)
+prompt = step([run(21, 16, 1, ord("2"), 0x09), run(23, 0, 26, ord("E"), 0x0A, 0x01)], 23, 26)
+for flags in (0x00, 0x01, 0x02, 0x03, 0x07, 0x0B, 0x13, 0x23, 0x33, 0x3B, 0x04, 0x12):
+    write("screen_writer", "flags-%02x-menu" % flags,
+          [flags, 21, 16, ord(" "), 0x07] + step(menu_like, 21, 16) + prompt + typing + closing
+          + step([run(7, 17, 12, ord("D"), 0x05, 0x11)], 21, 16, 16, 0xC5))
+every_byte = [run(0, 0, 256, 0, 0x00, 0x11), run(10, 0, 256, 0, 0x07, 0x17)]
+write("screen_writer", "every-byte-full", [0x03, 0, 0, 0, 0] + step(every_byte, 24, 79) + step(every_byte, 3, 5, 4))
+write("screen_writer", "every-byte-inline", [0x00, 3, 5, 0, 0] + step(every_byte, 9, 0)
+      + step([run(2, 0, 80, ord(" "), 0x1E)], 12, 3, 4))
+write("screen_writer", "blanks-on-colours", [0x13, 2, 79, 0xFF, 0x1E]
+      + step([run(3, 0, 200, ord(" "), 0x40, 0x10), run(24, 60, 20, 0, 0x70)], 12, 0)
+      + step([run(3, 0, 200, ord(" "), 0x40, 0x10)], 24, 0, 16, 0x55))
+write("screen_writer", "last-column", [0x33, 24, 79, ord("#"), 0x1E]
+      + step([run(0, 79, 1, ord("E"), 0x9C), run(24, 78, 2, 1, 0x8F, 1)], 24, 79)
+      + step([run(23, 79, 1, ord("F"), 0x1C)], 23, 79))
+write("screen_writer", "inline-to-full", [0x00, 0, 0, ord(" "), 0x07]
+      + step([run(1, 0, 35, ord("I"), 0x07, 0x01)], 2, 0) + step(menu_like, 21, 16, 8))
+
 
 # Setup program: flags (bits 0-1: 0 no file, 1 a file, 2 read-only, 3 a
 # directory; bit 2 format marks set right; bit 3 room for a save in the next

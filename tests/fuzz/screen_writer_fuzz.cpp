@@ -1,15 +1,27 @@
 // Fuzzes the screen writer in a real terminal emulator (libvterm).
 //
-// The input makes two screens (any character bytes, any attributes, any
-// cursors, inline or full screen). The old one is painted into the emulator
-// by plain absolute writes of this file's own; then the writer's update from
-// old to new (or its repaint of the new one over whatever stands there) is
-// fed in, and the emulator must show exactly the new screen: every cell the
-// code page 437 glyph of its byte in its colours and blink, the cursor in its
-// place, rows an inline screen does not own untouched, the pen back at the
-// default. The writer's bytes may hold nothing but its own CSI sequences, CR,
-// LF, BS and the UTF-8 of code page 437 glyphs, so no cell byte reaches the
-// terminal raw.
+// The input makes a terminal (80x25 or wider and taller, 24 rows, with or
+// without back-colour erase), a first screen painted into the emulator by
+// plain absolute writes of this file's own, then a sequence of wanted
+// screens (any character bytes, any attributes, any cursors, inline or full
+// screen), each drawn by the writer's update from the one before (or its
+// repaint over garbage), with the one Pen carried from step to step as the
+// terminal layer does, forgotten when something else sets the rendition.
+// After every step the emulator must show exactly the wanted screen: every
+// cell of the rows drawn the code page 437 glyph of its byte in its colours
+// and blink, the cursor in its place, rows an inline screen does not own
+// untouched, and the Pen the writer reports must be the emulator's pen. The
+// writer's bytes may hold nothing but its own CSI sequences, CR, LF, BS and
+// the UTF-8 of code page 437 glyphs, so no cell byte reaches the terminal
+// raw; on a terminal of 24 rows none addresses a 25th.
+//
+// Input: flags (bit 0 first screen full, bit 1 first wanted screen full,
+// bit 2 first step a repaint, bit 3 wider terminal, bit 4 no back-colour
+// erase, bit 5 24 rows), first cursor row and column, fill character and
+// attribute; then steps of: an operation byte (bits 0-1 one to four runs,
+// bit 2 repaint, bit 3 full screen or inline flips, bit 4 something else set
+// the rendition first, its SGR from the next byte), cursor row and column,
+// and the runs of 6 bytes each.
 #include <stdint.h>
 
 #include <string>
@@ -37,16 +49,17 @@ bool ShowsCell(const VirtualTerminal& emulator, int row, int column, const Cell&
   const uint32_t glyph = kCp437Glyphs[cell.character];
   const uint32_t shownGlyph = shown.chars[0] == 0 ? ' ' : shown.chars[0];
   if (shownGlyph != glyph || (shown.chars[0] != 0 && shown.chars[1] != 0)) return false;
-  if (!ColourMatches(shown.bg, (cell.attribute >> 4) & 7, false, fullScreen)) return false;
+  if (!ColourMatches(shown.bg, (cell.attribute >> 4) & 7, false, fullScreen) || shown.attrs.reverse) return false;
   if (glyph == ' ') return true;  // a blank shows only its background
+  if (shown.attrs.bold || shown.attrs.underline || shown.attrs.italic) return false;
   return ColourMatches(shown.fg, cell.attribute & 0x0F, true, fullScreen) &&
          shown.attrs.blink == ((cell.attribute & kAttributeBlink) != 0);
 }
 
 // Writes every cell at its absolute place with every attribute explicit.
-std::string Paint(const Screen& screen) {
+std::string Paint(const Screen& screen, int firstRow, int rows) {
   std::string bytes;
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = firstRow; row < rows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       const Cell& cell = screen.cells[row][column];
       const int foreground = cell.attribute & 0x0F;
@@ -61,8 +74,8 @@ std::string Paint(const Screen& screen) {
       bytes += "m" + Utf8(kCp437Glyphs[cell.character]);
     }
   }
-  return bytes + "\x1b[0m\x1b[" + std::to_string(screen.cursorRow + 1) + ";" +
-         std::to_string(screen.cursorColumn + 1) + "H";
+  const int cursorRow = screen.cursorRow < rows ? screen.cursorRow : rows - 1;
+  return bytes + "\x1b[0m\x1b[" + std::to_string(cursorRow + 1) + ";" + std::to_string(screen.cursorColumn + 1) + "H";
 }
 
 bool IsGlyph(uint32_t codePoint) {
@@ -74,17 +87,25 @@ bool IsGlyph(uint32_t codePoint) {
 
 // The writer's bytes hold only CSI sequences of the kinds it uses (cursor
 // moves, SGR, ECH, ED, EL), CR, LF, BS and UTF-8 glyphs of code page 437.
-void CheckBytes(const std::string& bytes) {
+// On a terminal of `rows` rows no CUP addresses a row below them.
+void CheckBytes(const std::string& bytes, int rows) {
   size_t at = 0;
   while (at < bytes.size()) {
     const uint8_t byte = static_cast<uint8_t>(bytes[at]);
     if (byte == 0x1B) {
       if (at + 1 >= bytes.size() || bytes[at + 1] != '[') FuzzFailure("an ESC that begins no CSI sequence");
       at += 2;
-      while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) ++at;
+      int first = 0;
+      bool inFirst = true;
+      while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) {
+        if (bytes[at] == ';') inFirst = false;
+        if (inFirst && first < 1000) first = first * 10 + (bytes[at] - '0');
+        ++at;
+      }
       if (at >= bytes.size() || std::string("ABCDGHJKXm").find(bytes[at]) == std::string::npos) {
         FuzzFailure("a CSI sequence the writer has no use for");
       }
+      if (bytes[at] == 'H' && first > rows) FuzzFailure("a move to a row the terminal does not have");
       ++at;
     } else if (byte == '\r' || byte == '\n' || byte == '\b') {
       ++at;
@@ -121,13 +142,64 @@ void ApplyRun(FuzzInput* input, Screen* screen) {
   }
 }
 
+bool PenColourMatches(const VTermColor& colour, uint8_t penColour, bool isForeground) {
+  if (penColour == Pen::kDefaultColour) {
+    return isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour);
+  }
+  return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == AnsiIndex(penColour);
+}
+
+// A known Pen must be the emulator's pen exactly, with nothing else set.
+void CheckPen(const VirtualTerminal& emulator, const Pen& pen, const std::string& bytes) {
+  if (!pen.known) {
+    for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+      size_t end = at + 2;
+      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+      if (end < bytes.size() && bytes[end] == 'm') FuzzFailure("the writer set a pen and reports none");
+    }
+    return;
+  }
+  if (pen.foreground != Pen::kDefaultColour && pen.foreground > 15) FuzzFailure("a pen foreground out of range");
+  if (pen.background != Pen::kDefaultColour && pen.background > 7) FuzzFailure("a pen background out of range");
+  if (!PenColourMatches(emulator.PenForeground(), pen.foreground, true) ||
+      !PenColourMatches(emulator.PenBackground(), pen.background, false) || emulator.PenBlink() != pen.blink ||
+      emulator.PenAttribute(VTERM_ATTR_REVERSE) || emulator.PenAttribute(VTERM_ATTR_BOLD) ||
+      emulator.PenAttribute(VTERM_ATTR_UNDERLINE) || emulator.PenAttribute(VTERM_ATTR_ITALIC)) {
+    FuzzFailure("the pen the writer reports is not the terminal's");
+  }
+}
+
+// What something else may leave: any colours, blink, bold, underline,
+// reverse.
+std::string ForeignRendition(uint8_t choice) {
+  std::string sgr = "\x1b[" + std::to_string(30 + choice % 8) + ";" + std::to_string(40 + (choice >> 3) % 8);
+  if (choice & 0x40) sgr += ";5;1;4";
+  if (choice & 0x80) sgr += ";7";
+  return sgr + "m";
+}
+
+// Every cell of the terminal something else than the screen.
+std::string Garbage(int rows, int columns) {
+  std::string bytes = "\x1b[45;93;5;7m";
+  for (int row = 0; row < rows; ++row) bytes += "\x1b[" + std::to_string(row + 1) + "H" + std::string(columns, 'g');
+  return bytes + "\x1b[m";
+}
+
+constexpr int kMaximumSteps = 12;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput input(data, size);
   const uint8_t flags = input.Byte();
-  const bool repaint = flags & 4;
+  TerminalProfile profile;
+  profile.backColourErase = !(flags & 16);
+  profile.rows = flags & 32 ? 24 : kScreenRows;
   const bool wideTerminal = flags & 8;
+  const int rows = profile.rows < kScreenRows ? profile.rows : wideTerminal ? 30 : kScreenRows;
+  const int columns = wideTerminal ? 100 : kScreenColumns;
+  VirtualTerminal emulator(rows, columns, profile.backColourErase);
+
   Screen shown{};
   shown.fullScreen = flags & 1;
   shown.cursorRow = static_cast<uint8_t>(input.Below(kScreenRows));
@@ -136,78 +208,89 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& row : shown.cells) {
     for (Cell& cell : row) cell = fill;
   }
-  Screen wanted{};
-  bool copied = false;
-  while (!input.empty()) {
-    const uint8_t operation = input.Byte();
-    if (!copied && (operation & 1)) {
-      wanted = shown;
-      copied = true;
-    }
-    ApplyRun(&input, copied ? &wanted : &shown);
-  }
-  if (!copied) wanted = shown;
-  wanted.fullScreen = flags & 2;
-  wanted.cursorRow = static_cast<uint8_t>((flags >> 4) * 3 % kScreenRows);
-  wanted.cursorColumn = static_cast<uint8_t>((fill.character ^ fill.attribute) % kScreenColumns);
-
-  const int rows = wideTerminal ? 30 : kScreenRows;
-  const int columns = wideTerminal ? 100 : kScreenColumns;
-  VirtualTerminal emulator(rows, columns);
   if (shown.fullScreen) emulator.Feed("\x1b[?1049h");
-  if (repaint) {  // something else on every cell, outside the model's too
-    emulator.Feed("\x1b[45;93;5m");
-    for (int row = 0; row < rows; ++row) emulator.Feed("\x1b[" + std::to_string(row + 1) + "H" + std::string(columns, 'g'));
-    emulator.Feed("\x1b[m");
-  }
-  emulator.Feed(Paint(shown));
+  emulator.Feed(Paint(shown, 0, profile.rows));
+  Pen pen{};
+  bool outsideClean = true;  // nothing outside the model's rows and columns
 
-  std::string bytes;
-  if (repaint) {
-    WriteScreenRepaint(shown.cursorRow, wanted, &bytes);
-  } else {
-    WriteScreenUpdate(shown, wanted, &bytes);
-  }
-  CheckBytes(bytes);
-  emulator.Feed(bytes);
+  for (int step = 0; step < kMaximumSteps && (step == 0 || !input.empty()); ++step) {
+    const uint8_t operation = input.Byte();
+    Screen wanted = shown;
+    wanted.fullScreen = step == 0 ? (flags & 2) != 0 : shown.fullScreen != ((operation & 8) != 0);
+    wanted.cursorRow = static_cast<uint8_t>(input.Below(kScreenRows));
+    wanted.cursorColumn = static_cast<uint8_t>(input.Below(kScreenColumns));
+    for (int run = 0; run <= (operation & 3); ++run) ApplyRun(&input, &wanted);
+    const bool repaint = step == 0 ? (flags & 4) != 0 : (operation & 4) != 0;
+    if (operation & 16) {  // as after a suspend or an enlarge request
+      emulator.Feed(ForeignRendition(input.Byte()));
+      pen = Pen{};
+    }
+    if (!shown.fullScreen && wanted.fullScreen) emulator.Feed("\x1b[?1049h");
 
-  const int lastOwnedRow = wanted.fullScreen ? kScreenRows - 1 : wanted.cursorRow;
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      if (row <= lastOwnedRow) {
-        if (!ShowsCell(emulator, row, column, wanted.cells[row][column], wanted.fullScreen)) {
-          FuzzFailure("the terminal does not show the wanted cell");
+    std::string bytes;
+    if (repaint) {
+      emulator.Feed(Garbage(rows, columns));
+      const int cursorRow = shown.cursorRow < profile.rows ? shown.cursorRow : profile.rows - 1;
+      emulator.Feed("\x1b[" + std::to_string(cursorRow + 1) + ";" + std::to_string(1 + input.Below(columns)) + "H" +
+                    ForeignRendition(input.Byte()));
+      pen = Pen{};
+      WriteScreenRepaint(shown.cursorRow, wanted, profile, &pen, &bytes);
+    } else {
+      WriteScreenUpdate(shown, wanted, profile, &pen, &bytes);
+    }
+    CheckBytes(bytes, profile.rows);
+    emulator.Feed(bytes);
+
+    const int cursorRow = wanted.cursorRow < profile.rows ? wanted.cursorRow : profile.rows - 1;
+    const int lastOwnedRow = wanted.fullScreen ? profile.rows - 1 : cursorRow;
+    const bool rowsBelowKept = !repaint && shown.fullScreen == wanted.fullScreen;
+    for (int row = 0; row < profile.rows; ++row) {
+      for (int column = 0; column < kScreenColumns; ++column) {
+        if (row <= lastOwnedRow) {
+          if (!ShowsCell(emulator, row, column, wanted.cells[row][column], wanted.fullScreen)) {
+            FuzzFailure("the terminal does not show the wanted cell");
+          }
+        } else if (rowsBelowKept && !ShowsCell(emulator, row, column, shown.cells[row][column], shown.fullScreen)) {
+          FuzzFailure("an inline screen wrote a row below its cursor's");
         }
-      } else if (!repaint && shown.fullScreen == wanted.fullScreen &&
-                 !ShowsCell(emulator, row, column, shown.cells[row][column], shown.fullScreen)) {
-        FuzzFailure("an inline screen wrote a row below its cursor's");
       }
     }
-  }
-  const bool outsideCleared = !repaint || wanted.fullScreen;
-  for (int row = 0; row < rows && outsideCleared; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      if (row < kScreenRows && column < kScreenColumns) continue;
-      const uint32_t character = emulator.CellAt(row, column).chars[0];
-      if (character != 0 && character != ' ') FuzzFailure("a cell outside the screen was written or left dirty");
+    if (repaint || shown.fullScreen != wanted.fullScreen) outsideClean = wanted.fullScreen;
+    for (int row = 0; row < rows && outsideClean; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        if (row < profile.rows && column < kScreenColumns) continue;
+        const uint32_t character = emulator.CellAt(row, column).chars[0];
+        if (character != 0 && character != ' ') FuzzFailure("a cell outside the screen was written or left dirty");
+      }
     }
-  }
-  const VTermPos cursor = emulator.Cursor();
-  if (cursor.row != wanted.cursorRow || cursor.col != wanted.cursorColumn) {
-    FuzzFailure("the cursor is not where the wanted screen has it");
-  }
+    const VTermPos cursor = emulator.Cursor();
+    if (cursor.row != cursorRow || cursor.col != wanted.cursorColumn) {
+      FuzzFailure("the cursor is not where the wanted screen has it");
+    }
+    CheckPen(emulator, pen, bytes);
 
-  if (shown.fullScreen == wanted.fullScreen) {
-    std::string again;
-    WriteScreenUpdate(wanted, wanted, &again);
-    if (!again.empty()) FuzzFailure("an update to the screen already shown writes bytes");
-  }
+    Pen again = pen;
+    std::string none;
+    WriteScreenUpdate(wanted, wanted, profile, &again, &none);
+    if (!none.empty() || !(again.known == pen.known && again.foreground == pen.foreground &&
+                           again.background == pen.background && again.blink == pen.blink)) {
+      FuzzFailure("an update to the screen already shown writes bytes or changes the pen");
+    }
 
-  // The pen is the default again: a glyph written now has no colour or blink.
-  emulator.Feed("\x1b[1;1HZ");
-  const VTermScreenCell probe = emulator.CellAt(0, 0);
-  if (!VTERM_COLOR_IS_DEFAULT_FG(&probe.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&probe.bg) || probe.attrs.blink) {
-    FuzzFailure("the writer leaves a graphic rendition other than the default");
+    // Below an inline screen's cursor the terminal shows what it showed
+    // before, or after a repaint or a change of mode what is painted there now.
+    const Screen before = shown;
+    shown = wanted;
+    if (!shown.fullScreen && lastOwnedRow + 1 < profile.rows) {
+      if (rowsBelowKept) {
+        for (int row = lastOwnedRow + 1; row < kScreenRows; ++row) {
+          for (int column = 0; column < kScreenColumns; ++column) shown.cells[row][column] = before.cells[row][column];
+        }
+      } else {
+        emulator.Feed(Paint(shown, lastOwnedRow + 1, profile.rows));
+        pen = Pen{};
+      }
+    }
   }
   return 0;
 }

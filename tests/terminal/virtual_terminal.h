@@ -78,7 +78,8 @@ class VirtualTerminal {
   // The graphic rendition that the next glyph written would get.
   VTermColor PenForeground() const { return PenValue(VTERM_ATTR_FOREGROUND).color; }
   VTermColor PenBackground() const { return PenValue(VTERM_ATTR_BACKGROUND).color; }
-  bool PenBlink() const { return PenValue(VTERM_ATTR_BLINK).boolean != 0; }
+  bool PenBlink() const { return PenAttribute(VTERM_ATTR_BLINK); }
+  bool PenAttribute(VTermAttr attribute) const { return PenValue(attribute).boolean != 0; }
 
   void Resize(int rows, int columns) {
     rows_ = rows;
