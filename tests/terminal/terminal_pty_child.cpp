@@ -3,10 +3,14 @@
 // descriptor named by its first argument, and ends at "q" or when input ends.
 // Its second argument says what it presents: "full" a menu, "inline" one line
 // in the normal screen instead, "flood" large full screens one after another,
-// each changing every cell, until a key is typed (then it reads keys as
-// "full" does). With "job" as its third argument it runs as a job of its own
-// process group under a minimal job-control shell, so that SIGTSTP stops it
-// as it would under a real shell.
+// each changing every cell and drawn at once by a beep, until a key is typed
+// (then it reads keys as "full" does). After each key it presents its screen
+// again, as setup does, changed by the key: "p" a prompt on the last row with
+// the cursor behind it, "m" the menu again, "c" one more on a counter in the
+// first row, "r" a random change (screen_samples.h's from seed 1, the cursor
+// then moved to the last row half of the time), "b" no change but a beep; any other key no change. With "job" as its
+// third argument it runs as a job of its own process group under a minimal
+// job-control shell, so that SIGTSTP stops it as it would under a real shell.
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -16,11 +20,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "platform/posix/terminal/terminal.h"
 #include "setup/setup_platform.h"
 #include "tests/terminal/screen_samples.h"
 
 namespace {
+
+constexpr char kLastRowPrompt[] = "Enter your DMP directory: ";
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -44,6 +52,32 @@ Screen FloodScreen(int frame) {
   return screen;
 }
 
+// What the key makes of the screen; false when it only beeps.
+bool Apply(Keystroke key, Screen* screen, int* count, Random* random) {
+  switch (KeystrokeCharacter(key)) {
+    case 'p':
+      *screen = MenuLikeScreen();
+      PutText(screen, 24, 0, kLastRowPrompt, 0x0A);
+      screen->cursorRow = 24;
+      screen->cursorColumn = static_cast<uint8_t>(strlen(kLastRowPrompt));
+      return true;
+    case 'm':
+      *screen = MenuLikeScreen();
+      return true;
+    case 'c':
+      PutText(screen, 0, 0, "count " + std::to_string(++*count), 0x0E);
+      return true;
+    case 'r':  // the cursor on the last row half of the time
+      ChangeAtRandom(random, screen);
+      if (random->Below(2) == 0) screen->cursorRow = 24;
+      return true;
+    case 'b':
+      return false;
+    default:
+      return true;
+  }
+}
+
 int RunProgram(int report, const char* kind) {
   termios before = {};
   tcgetattr(STDIN_FILENO, &before);
@@ -62,12 +96,22 @@ int RunProgram(int report, const char* kind) {
   }
   PlatformPresent(screen);
   dprintf(report, "presented\n");
-  for (int frame = 1; flood && !KeyTyped(); ++frame) PlatformPresent(FloodScreen(frame));
+  for (int frame = 1; flood && !KeyTyped(); ++frame) {
+    PlatformPresent(FloodScreen(frame));
+    PlatformBeep();
+  }
 
   Keystroke key;
+  int count = 0;
+  Random random = {1};
   while (PlatformReadKeystroke(&key)) {
     dprintf(report, "key %04x\n", static_cast<unsigned>(key));
     if (KeystrokeCharacter(key) == 'q') break;
+    if (Apply(key, &screen, &count, &random)) {
+      PlatformPresent(screen);
+    } else {
+      PlatformBeep();
+    }
   }
   PlatformEnd();
 

@@ -14,8 +14,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/posix/terminal/cp437.h"
+#include "tests/terminal/screen_samples.h"
 #include "tests/terminal/virtual_terminal.h"
 
 namespace {
@@ -60,22 +64,31 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 struct ChildOptions {
   bool asJob = false;     // under a job-control shell of its own
   int ignoredAtExec = 0;  // a signal set to SIG_IGN before the exec, as nohup does
+  int rows = 25;
+  // NAME=value settings over an environment of TERM=xterm-256color without
+  // STY or TMUX, whatever this test runs in.
+  std::vector<std::string> environment;
 };
 
-// The child program in a pseudo-terminal of 80x25, its output fed into a
-// virtual terminal of the same size. `screen` is what it presents: "full",
-// "inline" or "flood".
+// The child program in a pseudo-terminal of 80 columns and options.rows
+// rows, its output fed into a virtual terminal of the same size. `screen` is
+// what it presents: "full", "inline" or "flood".
 class PtyChild {
  public:
-  explicit PtyChild(const char* screen, ChildOptions options = {}) : modes_(DefaultModes()) {
+  explicit PtyChild(const char* screen, ChildOptions options = {})
+      : modes_(DefaultModes()), terminal_(options.rows, 80) {
     int reportPipe[2];
     if (pipe(reportPipe) != 0) return;
-    winsize size = {25, 80, 0, 0};
+    winsize size = {static_cast<unsigned short>(options.rows), 80, 0, 0};
     pid_ = forkpty(&master_, nullptr, &modes_, &size);
     if (pid_ == 0) {
       const rlimit noCore = {0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       if (options.ignoredAtExec != 0) signal(options.ignoredAtExec, SIG_IGN);
+      unsetenv("STY");
+      unsetenv("TMUX");
+      setenv("TERM", "xterm-256color", 1);
+      for (std::string& setting : options.environment) putenv(setting.data());
       close(reportPipe[0]);
       const std::string fd = std::to_string(reportPipe[1]);
       execl(TERMINAL_PTY_CHILD, TERMINAL_PTY_CHILD, fd.c_str(), screen, options.asJob ? "job" : "",
@@ -104,6 +117,14 @@ class PtyChild {
   // Reads on until the child has reported this line.
   bool AwaitReport(const std::string& line) {
     while (report_.find(line + "\n") == std::string::npos) {
+      if (!Pump()) return false;
+    }
+    return true;
+  }
+
+  // Reads on until the virtual terminal shows what `shows` looks for.
+  bool AwaitScreen(const std::function<bool(const VirtualTerminal&)>& shows) {
+    while (!shows(terminal_)) {
       if (!Pump()) return false;
     }
     return true;
@@ -218,6 +239,7 @@ class PtyChild {
     return at == std::string::npos ? 0 : static_cast<pid_t>(std::stoi(report_.substr(at + 4)));
   }
   const std::string& output() const { return output_; }
+  const std::string& report() const { return report_; }
   const VirtualTerminal& terminal() const { return terminal_; }
 
  private:
@@ -278,7 +300,7 @@ class PtyChild {
   bool ended_ = false;
   std::string output_;
   std::string report_;
-  VirtualTerminal terminal_{25, 80};
+  VirtualTerminal terminal_;
 };
 
 bool ShowsTheMenu(const VirtualTerminal& terminal) {
@@ -290,8 +312,7 @@ TEST(TerminalInPty, KeysArriveRawAndTheTerminalIsGivenBack) {
   PtyChild child("full");
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.AwaitReport("presented"));
-  ASSERT_TRUE(child.AwaitOutput("\x1b[?1049h"));
-  EXPECT_TRUE(ShowsTheMenu(child.terminal()));
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
 
   const struct {
     const char* bytes;
@@ -452,8 +473,7 @@ TEST(TerminalInPty, SuspendRestoresTheTerminalAndResumeRedraws) {
 
   kill(job, SIGCONT);
   ASSERT_TRUE(child.AwaitOutput("\x1b[?1049h", 2));
-  ASSERT_TRUE(child.AwaitOutput("TuneYard Config v2.1", 2));
-  EXPECT_TRUE(ShowsTheMenu(child.terminal()));
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
   child.Send("\x03");
   ASSERT_TRUE(child.AwaitReport("key 2e03"));  // raw again
   child.Send("q");
@@ -495,22 +515,221 @@ TEST(TerminalInPty, SuspendInTheMiddleOfAFrameWaitsForItsEnd) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(TerminalInPty, TooSmallATerminalShowsARequestUntilItIsLargeEnough) {
+// A burst of keys (a paste, keys typed ahead) is drawn once, when none is
+// left waiting: a hundred counted keys sent at once draw the last count and
+// hardly more bytes than one key would.
+TEST(TerminalInPty, KeysWaitingAreReadBeforeTheScreenIsDrawn) {
   PtyChild child("full");
   ASSERT_TRUE(child.Started());
-  ASSERT_TRUE(child.AwaitReport("presented"));
-  ASSERT_TRUE(child.AwaitOutput("TuneYard Config v2.1"));
-
-  child.Resize(20, 70);
-  ASSERT_TRUE(child.AwaitOutput("Please enlarge the terminal to at least 80x25 (now 70x20)."));
-  EXPECT_EQ(child.terminal().Line(0).substr(0, 13), "Please enlarg");
-
-  child.Resize(30, 100);
-  ASSERT_TRUE(child.AwaitOutput("TuneYard Config v2.1", 2));
-  EXPECT_TRUE(ShowsTheMenu(child.terminal()));
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  const size_t before = child.output().size();
+  child.Send(std::string(100, 'c'));
+  ASSERT_TRUE(child.AwaitScreen([](const VirtualTerminal& terminal) {
+    return terminal.Line(0).substr(0, 9) == "count 100" && terminal.Cursor().row == 21;
+  }));
+  EXPECT_LT(child.output().size() - before, 200u) << "drawn once for each key";
+  EXPECT_EQ(Occurrences(child.report(), "key 2e63"), 100u);
   child.Send("q");
   ASSERT_TRUE(child.AwaitReport("modes restored"));
   child.AwaitEnd();
+}
+
+// A present of what the terminal shows already writes nothing: between two
+// such presents and the beep after them only the bell comes.
+TEST(TerminalInPty, AnUnchangedScreenWritesNothing) {
+  PtyChild child("full");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  ASSERT_TRUE(child.AwaitReport("presented"));
+  const size_t before = child.output().size();
+  const size_t bells = Occurrences(child.output(), "\a");  // the cursor colour's OSC ends in one
+  child.Send("u");
+  ASSERT_TRUE(child.AwaitReport("key 1675"));
+  child.Send("b");
+  ASSERT_TRUE(child.AwaitOutput("\a", bells + 1));
+  EXPECT_EQ(child.output().substr(before), "\a");
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+}
+
+int AnsiIndex(int cgaColour) { return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2); }
+
+// Whether the rows of the terminal hold the model's rows from `top` on: every
+// glyph and background, the foreground and blink of every glyph that is not
+// blank, and the cursor. With `report`, each mismatch is a failure.
+bool ShowsView(const VirtualTerminal& terminal, const Screen& model, int top, bool report = false) {
+  int mismatches = 0;
+  for (int row = 0; row < terminal.rows() && top + row < kScreenRows && mismatches < 5; ++row) {
+    for (int column = 0; column < kScreenColumns && mismatches < 5; ++column) {
+      const Cell& cell = model.cells[top + row][column];
+      const VTermScreenCell shown = terminal.CellAt(row, column);
+      const uint32_t glyph = Cp437ToUnicode(cell.character);
+      const uint32_t shownGlyph = shown.chars[0] == 0 ? ' ' : shown.chars[0];
+      const auto colourIs = [](const VTermColor& colour, int cga) {
+        return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == AnsiIndex(cga);
+      };
+      bool same = shownGlyph == glyph && colourIs(shown.bg, (cell.attribute >> 4) & 7);
+      if (glyph != ' ') {
+        same = same && colourIs(shown.fg, cell.attribute & 0x0F) &&
+               shown.attrs.blink == ((cell.attribute & kAttributeBlink) != 0);
+      }
+      if (same) continue;
+      ++mismatches;
+      if (report) {
+        ADD_FAILURE() << "terminal row " << row << " column " << column << ": wanted byte " << int{cell.character}
+                      << " attribute " << int{cell.attribute} << ", shows U+" << std::hex << shownGlyph;
+      }
+    }
+  }
+  const VTermPos cursor = terminal.Cursor();
+  const bool cursorRight = cursor.row == model.cursorRow - top && cursor.col == model.cursorColumn;
+  if (report) {
+    EXPECT_TRUE(cursorRight) << "cursor at " << cursor.row << ", " << cursor.col;
+  }
+  return mismatches == 0 && cursorRight;
+}
+
+void AwaitView(PtyChild* child, const Screen& model, int top) {
+  if (!child->AwaitScreen([&](const VirtualTerminal& terminal) { return ShowsView(terminal, model, top); })) {
+    ShowsView(child->terminal(), model, top, true);
+  }
+}
+
+// At 80x24 the terminal shows model rows 1 to 24 while the cursor stands
+// above the last row, and rows 2 to 25 while it stands on it: the menu, a
+// prompt on the last row, the menu again, then random screens whose cursor
+// often moves onto the last row and off it again.
+TEST(TerminalInPty, A24RowTerminalShowsTheRowsAroundTheCursor) {
+  ChildOptions rows24;
+  rows24.rows = 24;
+  PtyChild child("full", rows24);
+  ASSERT_TRUE(child.Started());
+  Screen model = MenuLikeScreen();
+  AwaitView(&child, model, 0);
+
+  child.Send("p");
+  PutText(&model, 24, 0, "Enter your DMP directory: ", 0x0A);
+  model.cursorRow = 24;
+  model.cursorColumn = 26;
+  AwaitView(&child, model, 1);
+  EXPECT_EQ(child.terminal().Line(0).substr(23, 8), "Written ");
+  EXPECT_EQ(child.terminal().Line(23).substr(0, 26), "Enter your DMP directory: ");
+
+  child.Send("m");
+  model = MenuLikeScreen();
+  AwaitView(&child, model, 0);
+
+  Random random = {1};
+  for (int change = 0; change < 120 && !HasFailure(); ++change) {
+    SCOPED_TRACE("random change " + std::to_string(change));
+    child.Send("r");
+    ChangeAtRandom(&random, &model);
+    if (random.Below(2) == 0) model.cursorRow = 24;
+    AwaitView(&child, model, model.cursorRow == 24 ? 1 : 0);
+  }
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+}
+
+// Below 80x24 a request to enlarge the terminal shows, and no key typed while
+// it shows reaches the program, except Ctrl-C, which it names, and which ends
+// the input (setup then ends without saving). A resize to a usable size
+// draws the screen again.
+TEST(TerminalInPty, BelowTheSmallestViewKeysAreDroppedAndCtrlCLeaves) {
+  PtyChild child("full");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+
+  child.Resize(20, 70);
+  ASSERT_TRUE(child.AwaitOutput("Press Ctrl-C to leave without saving."));
+  EXPECT_EQ(child.terminal().Line(0).substr(0, 58), "Please enlarge the terminal to at least 80x24 (now 70x20).");
+  EXPECT_EQ(child.terminal().Line(1).substr(0, 37), "Press Ctrl-C to leave without saving.");
+  child.Send("c1\r");
+
+  child.Resize(24, 80);
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  child.Send("c");
+  ASSERT_TRUE(child.AwaitReport("key 2e63"));
+  ASSERT_TRUE(
+      child.AwaitScreen([](const VirtualTerminal& terminal) { return terminal.Line(0).substr(0, 7) == "count 1"; }));
+  EXPECT_EQ(child.report().find("key 0231"), std::string::npos) << child.report();
+  EXPECT_EQ(Occurrences(child.report(), "key 2e63"), 1u) << child.report();
+
+  child.Resize(10, 40);  // the request wraps at words
+  ASSERT_TRUE(child.AwaitOutput("(now 40x10)."));
+  EXPECT_EQ(child.terminal().Line(0).substr(0, 39), "Please enlarge the terminal to at least");
+  child.Send("\x03");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  const int status = child.AwaitEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(child.report().find("key 2e03"), std::string::npos) << "Ctrl-C reached the program";
+  EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
+}
+
+// Whether an erase (ED, EL, ECH, or a line inserted or deleted) comes while a
+// background colour other than the terminal's own is set: what a terminal
+// without back-colour erase would fill with its own background.
+bool ErasesInAColour(const std::string& output) {
+  bool coloured = false;
+  for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+    size_t end = at + 2;
+    while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7e)) ++end;
+    if (end >= output.size()) break;
+    const std::string parameters = output.substr(at + 2, end - at - 2);
+    const char final = output[end];
+    if (final == 'm') {
+      size_t from = 0;
+      do {
+        const size_t to = parameters.find(';', from);
+        const int value = atoi(parameters.substr(from, to - from).c_str());
+        if (value == 0 || value == 49) coloured = false;
+        if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) coloured = true;
+        from = to == std::string::npos ? to : to + 1;
+      } while (from != std::string::npos);
+    } else if (strchr("JKXLM@P", final) != nullptr && !parameters.empty() && parameters[0] == '?') {
+      continue;  // a private mode, not an erase
+    } else if (strchr("JKXLM@P", final) != nullptr && coloured) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// GNU screen erases in the terminal's own background: under it (STY set, or
+// TERM screen* outside tmux) black cells are written, never erased.
+TEST(TerminalInPty, NoEraseInColourUnderGnuScreen) {
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    bool erasesInColour;
+  } cases[] = {
+      {"xterm", {}, true},
+      {"STY set", {"STY=4242.pts-1.host"}, false},
+      {"TERM=screen", {"TERM=screen"}, false},
+      {"TERM=screen-256color", {"TERM=screen-256color"}, false},
+      {"tmux", {"TERM=screen", "TMUX=/tmp/tmux-0/default,42,0"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options;
+    options.environment = c.environment;
+    PtyChild child("full", options);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+    child.Send("p");
+    ASSERT_TRUE(child.AwaitScreen([](const VirtualTerminal& terminal) { return terminal.Cursor().row == 24; }));
+    EXPECT_EQ(ErasesInAColour(child.output()), c.erasesInColour);
+    Screen model = MenuLikeScreen();
+    PutText(&model, 24, 0, "Enter your DMP directory: ", 0x0A);
+    model.cursorRow = 24;
+    model.cursorColumn = 26;
+    EXPECT_TRUE(ShowsView(child.terminal(), model, 0, true));
+    child.Send("q");
+    ASSERT_TRUE(child.AwaitReport("modes restored"));
+    child.AwaitEnd();
+  }
 }
 
 }  // namespace

@@ -272,12 +272,22 @@ constexpr size_t kReadSize = 64;
 // Bytes are read only when the queue is empty.
 static_assert(kKeyQueueSize >= static_cast<int>(kReadSize) * kMostDecodedKeys, "one read fits the key queue");
 
+// A terminal one row short of the model (80x24, the default size of most
+// terminals) shows a view of 24 model rows that follows the cursor; a smaller
+// one shows the request to enlarge it.
+constexpr int kViewRows = kScreenRows - 1;
+constexpr uint8_t kLeaveKey = 3;  // Ctrl-C: named by the request, leaves without saving
+
 struct TerminalState {
   bool started;
-  Screen shown;           // what the terminal shows, when shownKnown
-  bool shownKnown;
   Screen wanted;          // the last model presented
   bool wantedKnown;
+  Screen drawn;           // the model the terminal shows, when shownKnown
+  Screen shown;           // the cells the terminal shows: drawn as seen through the view
+  bool shownKnown;
+  int viewTop;            // the model row on the terminal's first row
+  TerminalProfile profile;
+  Pen pen;                // the graphic rendition the terminal has now
   bool enlargeRequestShown;
   int requestColumns, requestRows;  // the size the request was written for
   KeyDecoder decoder;
@@ -289,10 +299,24 @@ struct TerminalState {
 
 TerminalState terminal;
 
+// GNU screen, by default, erases to the terminal's own background instead of
+// the current one, so a black screen erased there shows the user's theme
+// (white strips on a light one). tmux also sets TERM to screen*, but erases
+// with the background; tmux inside screen still sets STY. The other terminfo
+// entries without bce (tmux*, xterm-color, vt100, vt220, ansi) describe
+// terminals that either do erase with the background or have no colour.
+bool ErasesWithBackground() {
+  const char* sty = getenv("STY");
+  if (sty != nullptr && sty[0] != '\0') return false;
+  const char* type = getenv("TERM");
+  return type == nullptr || strncmp(type, "screen", 6) != 0 || getenv("TMUX") != nullptr;
+}
+
 void Start() {
   if (terminal.started) return;
   terminal.started = true;
   terminal.output.reserve(32768);
+  terminal.profile.backColourErase = ErasesWithBackground();
   if (pipe(wakePipe) == 0) {
     for (int end : wakePipe) {
       fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
@@ -304,7 +328,6 @@ void Start() {
 
 // Writes a frame; a stop asked for meanwhile happens once all of it is out.
 void Flush() {
-  presenting = 1;
   WriteAll(terminal.output.data(), terminal.output.size());
   presenting = 0;
   terminal.output.clear();
@@ -323,16 +346,41 @@ void TerminalSize(int* columns, int* rows) {
 }
 
 bool TooSmall(int columns, int rows) {
-  return (columns != 0 && columns < kScreenColumns) || (rows != 0 && rows < kScreenRows);
+  return (columns != 0 && columns < kScreenColumns) || (rows != 0 && rows < kViewRows);
 }
 
+// Appends the words of `text` in lines of at most `width` characters (a word
+// longer than that is cut), each on a line of its own below the cursor's,
+// while `*lines` is below `lastLine`.
+void AppendWrapped(const char* text, int width, int lastLine, int* lines) {
+  while (*text != '\0' && *lines < lastLine) {
+    int length = static_cast<int>(strlen(text));
+    if (length > width) {
+      length = width;
+      while (length > 0 && text[length] != ' ') --length;
+      if (length == 0) length = width;
+    }
+    if (*lines > 0) terminal.output.append("\r\n");
+    terminal.output.append(text, static_cast<size_t>(length));
+    ++*lines;
+    text += length;
+    while (*text == ' ') ++text;
+  }
+}
+
+// The request and the key that leaves instead, on as many lines as the
+// terminal is wide enough for and has.
 void AppendEnlargeRequest(int columns, int rows) {
   char request[96];
-  const int length = snprintf(request, sizeof request, "Please enlarge the terminal to at least %dx%d (now %dx%d).",
-                              kScreenColumns, kScreenRows, columns, rows);
-  const int shown = columns > 1 && length > columns - 1 ? columns - 1 : length;  // one line, no wrap
+  snprintf(request, sizeof request, "Please enlarge the terminal to at least %dx%d (now %dx%d).", kScreenColumns,
+           kViewRows, columns, rows);
+  const int width = columns > 1 ? columns - 1 : kScreenColumns - 1;  // no wrap, no scroll
+  const int lastLine = rows > 0 ? rows : kViewRows;
+  int lines = 0;
   terminal.output.append("\x1b[m\x1b[H\x1b[2J");
-  terminal.output.append(request, static_cast<size_t>(shown));
+  AppendWrapped(request, width, lastLine, &lines);
+  AppendWrapped("Press Ctrl-C to leave without saving.", width, lastLine, &lines);
+  terminal.pen = Pen{};
 }
 
 // The Linux console prints an OSC it does not know, and its cursor is visible
@@ -342,46 +390,103 @@ bool CursorColourWanted() {
   return name == nullptr || strncmp(name, "linux", 5) != 0;
 }
 
-void Present(const Screen& wanted) {
-  terminal.output.clear();
-  if (wanted.fullScreen && !alternateScreenShown) {
-    alternateScreenShown = 1;
-    terminal.output.append(kEnterFullScreen);
-    if (CursorColourWanted()) {
-      cursorColourSet = 1;
-      terminal.output.append(kGreyCursor);
-    }
-    terminal.shownKnown = false;
-  }
-  int columns, rows;
-  TerminalSize(&columns, &rows);
-  if (wanted.fullScreen && TooSmall(columns, rows)) {
-    if (!terminal.enlargeRequestShown || terminal.requestColumns != columns || terminal.requestRows != rows) {
-      AppendEnlargeRequest(columns, rows);
-      terminal.enlargeRequestShown = true;
-      terminal.requestColumns = columns;
-      terminal.requestRows = rows;
-    }
-    terminal.shownKnown = false;
-    Flush();
-    return;
-  }
-  terminal.enlargeRequestShown = false;
-  if (terminal.shownKnown) {
-    WriteScreenUpdate(terminal.shown, wanted, &terminal.output);
-  } else {
-    WriteScreenRepaint(terminal.shown.cursorRow, wanted, &terminal.output);
-  }
-  Flush();
-  terminal.shown = wanted;
-  terminal.shownKnown = true;
+// The model as a terminal of `rows` rows shows it: from row 0, or, on a
+// terminal of 24 rows with the cursor on the last model row, from row 1.
+int ViewTop(const Screen& model, int rows) {
+  return model.fullScreen && rows == kViewRows && model.cursorRow >= kViewRows ? kScreenRows - kViewRows : 0;
 }
 
-void RedrawIfRequested() {
-  if (!redrawRequested) return;
-  redrawRequested = 0;
-  terminal.shownKnown = false;
-  if (terminal.wantedKnown) Present(terminal.wanted);
+void BuildView(const Screen& model, int top, Screen* view) {
+  memcpy(view->cells, model.cells[top], sizeof model.cells[0] * static_cast<size_t>(kScreenRows - top));
+  for (int row = kScreenRows - top; row < kScreenRows; ++row) {
+    for (Cell& cell : view->cells[row]) cell = {' ', 0x07};
+  }
+  view->cursorRow = static_cast<uint8_t>(model.cursorRow - top);
+  view->cursorColumn = model.cursorColumn;
+  view->fullScreen = model.fullScreen;
+}
+
+// A cell that never looks like `cell`, so that the writer draws it.
+Cell Unlike(const Cell& cell) { return {static_cast<uint8_t>(cell.character == 'x' ? 'y' : 'x'), cell.attribute}; }
+
+// Moves the 24 rows the terminal shows by one row, up (LF on the last row) or
+// down (RI on the first): the rows that stay need no drawing. The row
+// scrolled in is erased in a colour the writer cannot rely on, so it is
+// marked as unlike the view's, which has it drawn whole.
+void ScrollView(int top, const Screen& view) {
+  Screen& shown = terminal.shown;
+  const size_t moved = sizeof shown.cells[0] * static_cast<size_t>(kViewRows - 1);
+  int newRow;
+  if (top > terminal.viewTop) {
+    terminal.output.append("\x1b[24H\n");
+    memmove(shown.cells[0], shown.cells[1], moved);
+    newRow = kViewRows - 1;
+  } else {
+    terminal.output.append("\x1b[H\x1bM");
+    memmove(shown.cells[1], shown.cells[0], moved);
+    newRow = 0;
+  }
+  for (int column = 0; column < kScreenColumns; ++column) {
+    shown.cells[newRow][column] = Unlike(view.cells[newRow][column]);
+  }
+  shown.cursorRow = static_cast<uint8_t>(newRow);
+  shown.cursorColumn = 0;
+}
+
+// Draws the wanted model, unless the terminal shows it already; `beep`
+// appends the bell to the same write.
+void DrawWanted(bool beep) {
+  if (redrawRequested) {  // resized or resumed: what it shows is unknown
+    redrawRequested = 0;
+    terminal.shownKnown = false;
+  }
+  const Screen& wanted = terminal.wanted;
+  const bool unchanged =
+      !terminal.wantedKnown || (terminal.shownKnown && memcmp(&wanted, &terminal.drawn, sizeof wanted) == 0);
+  if (unchanged && !beep) return;
+  presenting = 1;  // from here a stop waits for the frame's end
+  terminal.output.clear();
+  if (!unchanged) {
+    if (wanted.fullScreen && !alternateScreenShown) {
+      alternateScreenShown = 1;
+      terminal.output.append(kEnterFullScreen);
+      if (CursorColourWanted()) {
+        cursorColourSet = 1;
+        terminal.output.append(kGreyCursor);
+      }
+      terminal.shownKnown = false;
+    }
+    int columns, rows;
+    TerminalSize(&columns, &rows);
+    if (wanted.fullScreen && TooSmall(columns, rows)) {
+      if (!terminal.enlargeRequestShown || terminal.requestColumns != columns || terminal.requestRows != rows) {
+        AppendEnlargeRequest(columns, rows);
+        terminal.enlargeRequestShown = true;
+        terminal.requestColumns = columns;
+        terminal.requestRows = rows;
+      }
+      terminal.shownKnown = false;
+    } else {
+      terminal.enlargeRequestShown = false;
+      const int top = ViewTop(wanted, rows);
+      terminal.profile.rows = wanted.fullScreen && rows == kViewRows ? kViewRows : kScreenRows;
+      Screen view;
+      BuildView(wanted, top, &view);
+      if (terminal.shownKnown && top != terminal.viewTop) ScrollView(top, view);
+      if (terminal.shownKnown) {
+        WriteScreenUpdate(terminal.shown, view, terminal.profile, &terminal.pen, &terminal.output);
+      } else {
+        terminal.pen = Pen{};
+        WriteScreenRepaint(terminal.shown.cursorRow, view, terminal.profile, &terminal.pen, &terminal.output);
+      }
+      terminal.shown = view;
+      terminal.drawn = wanted;
+      terminal.viewTop = top;
+      terminal.shownKnown = true;
+    }
+  }
+  if (beep) terminal.output.push_back('\a');
+  Flush();
 }
 
 void QueueKeys(const DecodedKeys& decoded) {
@@ -398,16 +503,45 @@ bool TakeQueuedKey(Keystroke* key) {
   return true;
 }
 
+// True while the user cannot see the model: the request to enlarge is shown,
+// or a resize has just made the terminal too small. A key typed then would
+// act on a screen nobody sees.
+bool KeysAreDropped() {
+  if (terminal.enlargeRequestShown) return true;
+  if (!redrawRequested || !terminal.wantedKnown || !terminal.wanted.fullScreen) return false;
+  int columns, rows;
+  TerminalSize(&columns, &rows);
+  return TooSmall(columns, rows);
+}
+
+// Queues the keys, or drops them while the model cannot be seen; the leave
+// key then ends the input, so the program ends without saving.
+void TakeDecodedKeys(const DecodedKeys& decoded, bool dropped) {
+  if (!dropped) {
+    QueueKeys(decoded);
+    return;
+  }
+  for (int i = 0; i < decoded.count; ++i) {
+    if (KeystrokeCharacter(decoded.keys[i]) == kLeaveKey) {
+      terminal.inputEnded = true;
+      terminal.keyCount = 0;
+    }
+  }
+}
+
 void EndInput() {
   terminal.inputEnded = true;
-  QueueKeys(DecodeKeyTimeout(&terminal.decoder));  // a last Esc still counts
+  TakeDecodedKeys(DecodeKeyTimeout(&terminal.decoder), KeysAreDropped());  // a last Esc still counts
 }
 
 void ReadInput() {
   uint8_t bytes[kReadSize];
   const ssize_t count = read(kInput, bytes, sizeof bytes);
   if (count > 0) {
-    for (ssize_t i = 0; i < count; ++i) QueueKeys(DecodeKeyByte(&terminal.decoder, bytes[i]));
+    const bool dropped = KeysAreDropped();
+    for (ssize_t i = 0; i < count && !terminal.inputEnded; ++i) {
+      TakeDecodedKeys(DecodeKeyByte(&terminal.decoder, bytes[i]), dropped);
+    }
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     EndInput();  // end of file, EIO after a hang-up, or no terminal at all
   }
@@ -437,21 +571,24 @@ void PlatformInitialScreen(Screen* screen) {
     for (Cell& cell : row) cell = {' ', 0x07};
   }
   terminal.shown = *screen;
+  terminal.drawn = *screen;
   terminal.shownKnown = true;
 }
 
+// Only keeps the model: it is drawn when the program is about to wait for a
+// key with none waiting, before a beep and at the end. Keys queued or typed
+// meanwhile (a paste) are read first, so a burst of keys costs one frame
+// instead of one for each key.
 void PlatformPresent(const Screen& screen) {
   Start();
   terminal.wanted = screen;
   terminal.wantedKnown = true;
-  if (redrawRequested) {  // this present is the redraw
-    redrawRequested = 0;
-    terminal.shownKnown = false;
-  }
-  Present(screen);
 }
 
-void PlatformBeep() { WriteLiteral("\a"); }
+void PlatformBeep() {
+  Start();
+  DrawWanted(true);
+}
 
 void PlatformBreakCheckingOff() {
   Start();
@@ -463,16 +600,20 @@ bool PlatformReadKeystroke(Keystroke* key) {
   for (;;) {
     if (TakeQueuedKey(key)) return true;
     if (terminal.inputEnded) return false;
-    RedrawIfRequested();
     struct pollfd waits[2] = {{kInput, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-    const int timeout = KeyDecoderIsWaiting(terminal.decoder) ? kEscapeTimeoutMilliseconds : -1;
-    const int ready = poll(waits, wakePipe[0] >= 0 ? 2 : 1, timeout);
+    const nfds_t count = wakePipe[0] >= 0 ? 2 : 1;
+    int ready = poll(waits, count, 0);
+    if (ready == 0) {  // about to wait: the screen must be what the program last presented
+      DrawWanted(false);
+      const int timeout = KeyDecoderIsWaiting(terminal.decoder) ? kEscapeTimeoutMilliseconds : -1;
+      ready = poll(waits, count, timeout);
+    }
     if (ready < 0) {
       if (errno != EINTR) EndInput();
       continue;
     }
     if (ready == 0) {
-      QueueKeys(DecodeKeyTimeout(&terminal.decoder));
+      TakeDecodedKeys(DecodeKeyTimeout(&terminal.decoder), KeysAreDropped());
       continue;
     }
     if (waits[1].revents & POLLIN) DrainWakePipe();
@@ -482,11 +623,12 @@ bool PlatformReadKeystroke(Keystroke* key) {
 
 void PlatformEnd() {
   Start();
+  DrawWanted(false);
   rawModeWanted = 0;
   if (!alternateScreenShown && terminal.shownKnown) {
     // The shell goes on below the lines written, on a line of its own.
     const Screen& shown = terminal.shown;
-    if (shown.cursorColumn != 0 || !RowIsBlank(shown, shown.cursorRow)) WriteLiteral("\r\n");
+    if (shown.cursorColumn != 0 || !RowIsBlank(shown, shown.cursorRow)) WriteLiteral("\x1b[m\r\n");
   }
   // May wait for a terminal that is not read, as any write does; an ending
   // signal still ends the program within the restore's bound.

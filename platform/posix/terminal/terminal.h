@@ -14,9 +14,18 @@
 // such signal ends the process at once. SIGXFSZ is ignored from the first
 // call on, so a write over the file size limit fails with EFBIG. SIGTSTP
 // suspends with the terminal restored (a frame being written is finished
-// first) and SIGCONT resumes with a full redraw, as does SIGWINCH. A terminal
-// smaller than 80x25 shows a request to enlarge it instead of a full-screen
-// model.
+// first) and SIGCONT resumes with a full redraw, as does SIGWINCH.
+//
+// A presented model is drawn only when the program is about to wait for a key
+// and none is waiting (and before a beep, and at the end), so keys typed
+// ahead or pasted cost one frame, not one for each key; a model the terminal
+// shows already costs one comparison. A terminal of 24 rows shows the model's
+// rows 1 to 24, or 2 to 25 while the cursor is on the last row. A smaller
+// terminal, or one narrower than 80 columns, shows a request to enlarge it
+// instead of a full-screen model; keys typed meanwhile are dropped, and
+// Ctrl-C, which the request names, ends the input so that the program ends
+// without saving. Under GNU screen, whose erase takes the terminal's own
+// background, black cells are written instead of erased.
 #pragma once
 
 // True when standard input and standard output are both terminals. main
