@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Drives the built setup through a pty with a fixed key script and prints
 what it costs: bytes written for the first menu, bytes per keystroke for the
-cycle commands, a directory edit and a number edit, the latency of a lone
-Escape, and the start-up time to the first menu (wall clock
-and CPU time: to the first menu, and of a whole run that leaves at once).
+cycle commands, a directory edit and a number edit, one character typed at a
+prompt, the CPU time of 100 KB pasted into a prompt, the latency of a lone
+Escape, and the start-up time to the first menu (wall clock and CPU time: to
+the first menu, and of a whole run that leaves at once). Each figure is
+printed with its goal.
 
 Usage: bench/setup-bench.py [PATH_TO_SETUP]   (default build/default/bin/setup)
 """
@@ -71,6 +73,17 @@ def keystroke(fd, keys, marker=None):
     return len(read_until(fd, marker)[0])
 
 
+def paste(fd, data):
+    """Writes all of data while taking what setup draws meanwhile, so that
+    neither side waits for the other."""
+    while data:
+        readable, writable, _ = select.select([fd], [fd], [], 5.0)
+        if readable:
+            os.read(fd, 65536)
+        if writable:
+            data = data[os.write(fd, data[:4096]):]
+
+
 def cpu_so_far_ms(pid):
     """CPU time the process has used, from the scheduler's nanosecond count."""
     with open(f"/proc/{pid}/schedstat") as f:
@@ -102,13 +115,24 @@ def main():
         startup_ms = (seen - started) * 1000.0 if seen else float("nan")
         startup_cpu_ms = cpu_so_far_ms(pid)
 
-        figures = [("first menu", len(first), "bytes")]
-        for key in (b"1", b"9", b"c"):
-            figures.append((f"cycle key {key.decode()}", keystroke(fd, key), "bytes"))
+        figures = [("first menu", len(first), "bytes", "at most 4000")]
+        for key, floor in ((b"1", 32), (b"9", 19), (b"c", 19)):
+            figures.append((f"cycle key {key.decode()}", keystroke(fd, key), "bytes", f"at most 64, floor {floor}"))
         keystroke(fd, b"2")
-        figures.append(("directory edit (typed + Enter)", keystroke(fd, b"d:\\mods\\\r"), "bytes"))
+        figures.append(("directory edit (typed + Enter)", keystroke(fd, b"d:\\mods\\\r"), "bytes", ""))
         keystroke(fd, b"6")
-        figures.append(("number edit (typed + Enter)", keystroke(fd, b"44100\r"), "bytes"))
+        figures.append(("number edit (typed + Enter)", keystroke(fd, b"44100\r"), "bytes", ""))
+        keystroke(fd, b"2")
+        figures.append(("one character typed at a prompt", keystroke(fd, b"x"), "bytes", "floor 1"))
+
+        # 100 KB of letters in one paste at the DMP prompt, then Enter: the
+        # line takes 126 characters, the field the first 25, which the menu
+        # then shows.
+        before_ms = cpu_so_far_ms(pid)
+        paste(fd, b"abcdefghijklmnopqrstuvwxyz" * 3939)
+        os.write(fd, b"\r")
+        read_until(fd, b"XABCDEFGHIJKLMNOPQRSTUVWX")
+        paste_ms = cpu_so_far_ms(pid) - before_ms
 
         sent = time.monotonic()
         os.write(fd, b"\x1b")
@@ -122,10 +146,13 @@ def main():
         cpu_ms = min(cpu_of_a_run_that_leaves_at_once(directory) for _ in range(5))
         baseline_ms = min(cpu_of_a_run_that_leaves_at_once(directory, "/bin/true") for _ in range(5))
 
-        for name, value, unit in figures:
-            print(f"{name:34s} {value:8d} {unit}")
-        print(f"{'lone Escape to save question':34s} {esc_ms:8.1f} ms")
-        print(f"{'start-up to first menu':34s} {startup_ms:8.1f} ms wall, {startup_cpu_ms:.2f} ms CPU")
+        for name, value, unit, goal in figures:
+            print(f"{name:34s} {value:8d} {unit:5s}  {'goal: ' + goal if goal else ''}")
+        print(f"{'100 KB pasted into a prompt':34s} {paste_ms:8.1f} ms CPU  "
+              "goal: under 170 (an ncurses program 85.5, floor about 5)")
+        print(f"{'lone Escape to save question':34s} {esc_ms:8.1f} ms     goal: about 25")
+        print(f"{'start-up to first menu':34s} {startup_ms:8.1f} ms wall, {startup_cpu_ms:.2f} ms CPU"
+              "  goal: under 5 ms CPU")
         print(f"{'whole run leaving at once':34s} {cpu_ms:8.2f} ms CPU (best of 5)")
         print(f"{'  the same start of /bin/true':34s} {baseline_ms:8.2f} ms CPU (best of 5)")
     finally:
