@@ -1,5 +1,7 @@
 #include "platform/posix/terminal/screen_writer.h"
 
+#include <string.h>
+
 #include "platform/posix/terminal/cp437.h"
 
 namespace {
@@ -60,7 +62,8 @@ bool LooksSame(const Cell& a, const Cell& b, bool fullScreen) {
 
 // A null shown row stands for a row whose cells match nothing wanted.
 bool Changed(const Cell* shownRow, const Cell* wantedRow, int column, bool fullScreen) {
-  return shownRow == nullptr || !LooksSame(shownRow[column], wantedRow[column], fullScreen);
+  if (shownRow == nullptr) return true;
+  return shownRow[column] != wantedRow[column] && !LooksSame(shownRow[column], wantedRow[column], fullScreen);
 }
 
 // Whether an erase can leave cells of this background: with back-colour
@@ -348,6 +351,7 @@ void DrawRowChanges(Writer* writer, const Cell* shownRow, const Cell* wantedRow,
 
 // The first changed column of a row, or kUnknown.
 int FirstChange(const Cell* shownRow, const Cell* wantedRow, bool fullScreen) {
+  if (shownRow != nullptr && memcmp(shownRow, wantedRow, sizeof(Cell) * kScreenColumns) == 0) return kUnknown;
   for (int column = 0; column < kScreenColumns; ++column) {
     if (Changed(shownRow, wantedRow, column, fullScreen)) return column;
   }
@@ -363,13 +367,21 @@ struct Frame {
   Position cursor;  // where it leaves the cursor
 };
 
-Position NextChange(const Frame& frame, int afterRow, bool fullScreen) {
-  for (int row = afterRow + 1; row < frame.rows; ++row) {
-    const int column = FirstChange(frame.shown[row], frame.wanted[row], fullScreen);
-    if (column != kUnknown) return {row, column};
+// The first change of every row (kUnknown: none), and the first one after
+// it or else the cursor.
+struct NextChanges {
+  int first[kScreenRows];
+  Position after[kScreenRows];
+
+  NextChanges(const Frame& frame, bool fullScreen) {
+    Position next = frame.cursor;
+    for (int row = frame.rows - 1; row >= 0; --row) {
+      after[row] = next;
+      first[row] = FirstChange(frame.shown[row], frame.wanted[row], fullScreen);
+      if (first[row] != kUnknown) next = {row, first[row]};
+    }
   }
-  return frame.cursor;
-}
+};
 
 void Finish(Writer* writer, const Frame& frame) {
   const Cell* cursorRow = frame.wanted[frame.cursor.row];
@@ -404,6 +416,7 @@ void DrawFrame(Writer* writer, const Frame& frame) {
   const int tailStart = fullScreen ? BlankTailStart(*writer, frame, &tailBackground) : kScreenRows * kScreenColumns;
   const size_t startLength = writer->out->size();
 
+  const NextChanges nextChanges(frame, fullScreen);
   bool erased = false;
   size_t bestLength = 0;
   size_t bestPrefix = 0;
@@ -411,12 +424,13 @@ void DrawFrame(Writer* writer, const Frame& frame) {
   std::string bestEnding;
 
   for (int row = 0; row < frame.rows; ++row) {
+    if (nextChanges.first[row] == kUnknown) continue;
     const Cell* shownRow = frame.shown[row];
     const Cell* wantedRow = frame.wanted[row];
     int split = 0;
     if (row == tailStart / kScreenColumns) split = tailStart % kScreenColumns;
     if (row < tailStart / kScreenColumns) split = kScreenColumns;
-    const Position next = NextChange(frame, row, fullScreen);
+    const Position next = nextChanges.after[row];
     int tailChange = kUnknown;
     for (int column = split; column < kScreenColumns && tailChange == kUnknown; ++column) {
       if (Changed(shownRow, wantedRow, column, fullScreen)) tailChange = column;
@@ -470,8 +484,9 @@ Frame FrameOf(const Screen* shown, const Screen& wanted, const TerminalProfile& 
   return frame;
 }
 
-// The background that most of the wanted blanks have: the colour to clear to.
-uint8_t CommonBlankBackground(const Screen& wanted, int rows) {
+// The background that most of the wanted blanks have: the colour to clear
+// to; `others` gets the number of cells that such a clear leaves to draw.
+uint8_t CommonBlankBackground(const Screen& wanted, int rows, int* others = nullptr) {
   int counts[8] = {};
   for (int row = 0; row < rows; ++row) {
     for (const Cell& cell : wanted.cells[row]) {
@@ -482,6 +497,7 @@ uint8_t CommonBlankBackground(const Screen& wanted, int rows) {
   for (uint8_t colour = 1; colour < 8; ++colour) {
     if (counts[colour] > counts[best]) best = colour;
   }
+  if (others != nullptr) *others = rows * kScreenColumns - counts[best];
   return best;
 }
 
@@ -514,7 +530,11 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
   std::string changes;
   Writer writer = {wanted.fullScreen, profile.backColourErase, cursor, *pen, &changes};
   DrawFrame(&writer, FrameOf(&shown, wanted, profile));
-  if (wanted.fullScreen) {
+  // A clear costs at least its own bytes and one for every cell it does not
+  // leave right: worth trying only against an update longer than that.
+  int leftToDraw = kScreenRows * kScreenColumns;
+  if (wanted.fullScreen && profile.backColourErase) CommonBlankBackground(wanted, DrawnRows(profile), &leftToDraw);
+  if (wanted.fullScreen && changes.size() > static_cast<size_t>(leftToDraw) + 4) {
     std::string cleared;
     Writer clearing = {true, profile.backColourErase, cursor, *pen, &cleared};
     DrawFullScreenAfterClear(&clearing, wanted, profile);
@@ -540,10 +560,11 @@ void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalP
   Cell blank[kScreenColumns];
   for (Cell& cell : blank) cell = {' ', 0x07};
   for (int row = 0; row < frame.rows; ++row) {
+    const Position next = row + 1 < frame.rows ? Position{row + 1, 0} : frame.cursor;
     MoveTo(&writer, {row, 0});
     SetEraseBackground(&writer, kDefaultColour);
     out->append("\x1b[K");  // EL to the default background: the line is ours
-    DrawRowChanges(&writer, blank, wanted.cells[row], row, 0, kScreenColumns, NextChange(frame, row, false));
+    DrawRowChanges(&writer, blank, wanted.cells[row], row, 0, kScreenColumns, next);
   }
   Finish(&writer, frame);
   *pen = writer.pen;
