@@ -56,10 +56,16 @@ class SetupSignals(unittest.TestCase):
     def test_a_signal_ends_setup_soon_while_the_terminal_takes_no_output(self):
         setup = self.start()
         setup.wait_for(b"Your selection:")
-        # Each 1 redraws a line of the menu; together far more than the
-        # terminal holds unread.
-        setup.send(b"1" * 3000)
+        # Keys that wait are read before a frame is drawn, so the frame of
+        # the first 1 is what waits for the stopped output; the keys after it
+        # wait unread.
+        setup.stop_output(True)
+        setup.send(b"1")
         deadline = time.monotonic() + WAIT_SECONDS
+        while not setup.writing():
+            self.assertLess(time.monotonic(), deadline, "setup never waited to write")
+            time.sleep(0.005)
+        setup.send(b"1" * 100)
         while not setup.sleeps_with_keys_unread():
             self.assertLess(time.monotonic(), deadline, "setup never waited to write")
             time.sleep(0.005)
