@@ -418,6 +418,9 @@ TEST(TerminalInPty, SignalEndsTheProgramWhenTheTerminalTakesNoOutput) {
     PtyChild child(c.screen);
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(child.AwaitReport("presented"));
+    if (c.ending) {
+      ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));  // drawn before the first key is read
+    }
     if (c.outputStopped) {
       ASSERT_EQ(tcflow(child.Slave(), TCOOFF), 0);
     }
