@@ -108,7 +108,30 @@ void WriteWithin(int milliseconds, const char* data, size_t size) {
 // screen in a terminal whose cursor takes the default foreground.
 constexpr char kEnterFullScreen[] = "\x1b[?1049h\x1b[?1036;1039s\x1b[?1036;1039h";
 constexpr char kGreyCursor[] = "\x1b]12;#aaaaaa\x07";
-volatile sig_atomic_t cursorColourSet = 0;  // so the way out resets it (OSC 112)
+// GNU screen keeps those modes to itself; wrapped in a DCS string it hands
+// them on to the terminal it runs in.
+constexpr char kAltKeysThroughScreen[] = "\x1bP\x1b[?1036;1039s\x1b[?1036;1039h\x1b\\";
+
+// What leaves full screen, made when it is entered so that a signal handler
+// only writes it: colours reset, the Alt modes and the cursor colour put back,
+// the alternate screen left, the cursor shown.
+char leaveSequence[96];
+volatile sig_atomic_t leaveLength = 0;
+
+void AppendTo(char* buffer, size_t* length, const char* text) {
+  const size_t size = strlen(text);
+  memcpy(buffer + *length, text, size);
+  *length += size;
+}
+
+void PrepareLeaveSequence(bool cursorColour, bool throughScreen) {
+  size_t length = 0;
+  AppendTo(leaveSequence, &length, "\x18\x1b[m\x1b[?1036;1039r");
+  if (throughScreen) AppendTo(leaveSequence, &length, "\x1bP\x1b[?1036;1039r\x1b\\");
+  if (cursorColour) AppendTo(leaveSequence, &length, "\x1b]112\x07");
+  AppendTo(leaveSequence, &length, "\x1b[?1049l\x1b[?25h");
+  leaveLength = static_cast<sig_atomic_t>(length);
+}
 
 // Puts back the user's terminal modes, then leaves the alternate screen, shows
 // the cursor and resets the colours. The modes come first and at once
@@ -121,17 +144,12 @@ void RestoreTerminal(bool fromSignal) {
     tcsetattr(kInput, TCSANOW, &savedModes);
     rawModeSet = 0;
   }
-  static const char kLeave[] = "\x18\x1b[m\x1b[?1036;1039r\x1b]112\x07\x1b[?1049l\x1b[?25h";
-  static const char kLeaveKeepingCursorColour[] = "\x18\x1b[m\x1b[?1036;1039r\x1b[?1049l\x1b[?25h";
   static const char kReset[] = "\x18\x1b[m\x1b[?25h";
   const char* bytes = kReset;
   size_t size = sizeof kReset - 1;
-  if (alternateScreenShown && cursorColourSet) {
-    bytes = kLeave;
-    size = sizeof kLeave - 1;
-  } else if (alternateScreenShown) {
-    bytes = kLeaveKeepingCursorColour;
-    size = sizeof kLeaveKeepingCursorColour - 1;
+  if (alternateScreenShown) {
+    bytes = leaveSequence;
+    size = static_cast<size_t>(leaveLength);
   }
   if (fromSignal) {
     WriteWithin(kRestoreWriteMilliseconds, bytes, size);
@@ -305,9 +323,13 @@ TerminalState terminal;
 // with the background; tmux inside screen still sets STY. The other terminfo
 // entries without bce (tmux*, xterm-color, vt100, vt220, ansi) describe
 // terminals that either do erase with the background or have no colour.
-bool ErasesWithBackground() {
+bool UnderGnuScreen() {
   const char* sty = getenv("STY");
-  if (sty != nullptr && sty[0] != '\0') return false;
+  return sty != nullptr && sty[0] != '\0';
+}
+
+bool ErasesWithBackground() {
+  if (UnderGnuScreen()) return false;
   const char* type = getenv("TERM");
   return type == nullptr || strncmp(type, "screen", 6) != 0 || getenv("TMUX") != nullptr;
 }
@@ -390,6 +412,15 @@ bool CursorColourWanted() {
   return name == nullptr || strncmp(name, "linux", 5) != 0;
 }
 
+void AppendEnterFullScreen() {
+  const bool cursorColour = CursorColourWanted();
+  const bool throughScreen = UnderGnuScreen();
+  PrepareLeaveSequence(cursorColour, throughScreen);
+  terminal.output.append(kEnterFullScreen);
+  if (throughScreen) terminal.output.append(kAltKeysThroughScreen);
+  if (cursorColour) terminal.output.append(kGreyCursor);
+}
+
 // The model as a terminal of `rows` rows shows it: from row 0, or, on a
 // terminal of 24 rows with the cursor on the last model row, from row 1.
 int ViewTop(const Screen& model, int rows) {
@@ -448,12 +479,8 @@ void DrawWanted(bool beep) {
   terminal.output.clear();
   if (!unchanged) {
     if (wanted.fullScreen && !alternateScreenShown) {
+      AppendEnterFullScreen();
       alternateScreenShown = 1;
-      terminal.output.append(kEnterFullScreen);
-      if (CursorColourWanted()) {
-        cursorColourSet = 1;
-        terminal.output.append(kGreyCursor);
-      }
       terminal.shownKnown = false;
     }
     int columns, rows;
