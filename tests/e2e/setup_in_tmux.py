@@ -28,9 +28,14 @@ DEFAULT_FILE = bytes.fromhex(
 class TmuxSession:
     """One tmux server of its own running setup in a directory."""
 
+    started = 0
+
     def __init__(self, directory, width=80, height=25, command=None):
         self.directory = directory
-        self.socket = os.path.join(directory, ".tmux-socket")
+        # A socket of its own: a server just killed on another may still be
+        # going away.
+        TmuxSession.started += 1
+        self.socket = os.path.join(directory, f".tmux-socket-{TmuxSession.started}")
         # The exit code is written last: once it is there, so is everything else.
         script = (f"stty -g > .stty-before; {command or SETUP}; code=$?; stty -g > .stty-after; "
                   "echo $code > .exit-code.new; mv .exit-code.new .exit-code; exec sleep 600")

@@ -74,16 +74,19 @@ class XtermSession:
     """xterm running setup in a fresh directory, then writing its exit code;
     afterwards a raw read of one key records what xterm sends then."""
 
-    def __init__(self, display, directory):
+    started = 0
+
+    def __init__(self, display, directory, wrapper=""):
         self.display = display
         self.directory = directory
-        self.log = os.path.join(directory, ".xterm.log")
+        XtermSession.started += 1
+        self.log = os.path.join(directory, f".xterm-{XtermSession.started}.log")
         after = ("import os,sys,termios,tty;"
                  "old=termios.tcgetattr(0);tty.setraw(0);"
                  "open('.reading-after','w').close();"
                  "data=os.read(0,64);termios.tcsetattr(0,termios.TCSAFLUSH,old);"
                  "open('.after.new','wb').write(data);os.rename('.after.new','.after')")
-        script = (f"'{SETUP}'; echo $? > .exit-code.new; mv .exit-code.new .exit-code; "
+        script = (f"{wrapper}'{SETUP}'; echo $? > .exit-code.new; mv .exit-code.new .exit-code; "
                   f"exec '{sys.executable}' -c \"{after}\"")
         # A HOME of its own: no user resource file changes xterm's defaults.
         env = dict(os.environ, DISPLAY=display.name, HOME=directory, LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -208,6 +211,22 @@ class SetupInXterm(unittest.TestCase):
         s.keys("y")
         self.assertEqual(s.exit_code(), 0)
         self.assertEqual(self.dmp_directory(self.saved()), b"E:\\DMP")
+
+    def test_alt_keys_reach_setup_through_gnu_screen(self):
+        if shutil.which("screen") is None:
+            self.skipTest("screen is not installed")
+        self.session.close()
+        self.session = XtermSession(self.display, self.directory,
+                                    wrapper="SYSSCREENRC=/dev/null screen -c /dev/null -q ")
+        self.addCleanup(self.session.close)
+        s = self.session
+        s.wait_drawn(b"Your selection:")
+        before = self.saved()
+        s.keys("alt+n", "Escape")
+        s.wait_drawn(b"Do you want to save changes (Y/N/Esc)?")
+        s.keys("alt+2")
+        s.exit_code()
+        self.assertEqual(self.saved()[PLAYER_OFFSET], before[PLAYER_OFFSET] + 1)
 
     def test_xterm_sends_alt_keys_as_before_once_setup_ends(self):
         s = self.session
