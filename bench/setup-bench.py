@@ -84,6 +84,11 @@ def paste(fd, data):
             data = data[os.write(fd, data[:4096]):]
 
 
+def keys_one_by_one(fd, keys):
+    """Bytes the program writes for keys typed one at a time."""
+    return sum(keystroke(fd, keys[i:i + 1]) for i in range(len(keys)))
+
+
 def cpu_so_far_ms(pid):
     """CPU time the process has used, from the scheduler's nanosecond count."""
     with open(f"/proc/{pid}/schedstat") as f:
@@ -118,10 +123,10 @@ def main():
         figures = [("first menu", len(first), "bytes", "at most 4000")]
         for key, floor in ((b"1", 32), (b"9", 19), (b"c", 19)):
             figures.append((f"cycle key {key.decode()}", keystroke(fd, key), "bytes", f"at most 64, floor {floor}"))
-        keystroke(fd, b"2")
-        figures.append(("directory edit (typed + Enter)", keystroke(fd, b"d:\\mods\\\r"), "bytes", ""))
-        keystroke(fd, b"6")
-        figures.append(("number edit (typed + Enter)", keystroke(fd, b"44100\r"), "bytes", ""))
+        # Edits typed one key at a time, as a user types them: the command,
+        # each character, Enter.
+        figures.append(("directory edit (2, C:\\X, Enter)", keys_one_by_one(fd, b"2C:\\X\r"), "bytes", "floor 70"))
+        figures.append(("number edit (6, 44100, Enter)", keys_one_by_one(fd, b"644100\r"), "bytes", "floor 72"))
         keystroke(fd, b"2")
         figures.append(("one character typed at a prompt", keystroke(fd, b"x"), "bytes", "floor 1"))
 
