@@ -15,7 +15,8 @@
 // gives blank cells in light grey on black with the cursor at row 0, column 0.
 void PlatformInitialScreen(Screen* screen);
 
-// Makes the display show exactly this screen and its cursor.
+// Makes the display show exactly this screen and its cursor, at the latest
+// when the program next waits for a key, beeps or ends.
 void PlatformPresent(const Screen& screen);
 
 // Sounds the bell once.
