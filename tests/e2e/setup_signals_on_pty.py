@@ -120,6 +120,35 @@ class SetupSignals(unittest.TestCase):
         with open(os.path.join(self.directory, "TUNEYARD.CFG"), "rb") as f:
             self.assertEqual(f.read(), created)
 
+    def test_full_screen_modes_are_set_and_put_back(self):
+        alt_keys = b"\x1b[?1036;1039s\x1b[?1036;1039h"
+        grey_cursor = b"\x1b]12;#aaaaaa\x07"
+        through_screen = b"\x1bP\x1b[?1036;1039s\x1b[?1036;1039h\x1b\\"
+        cases = [
+            ("xterm", {"TERM": "xterm-256color"}, True, False),
+            ("the Linux console", {"TERM": "linux"}, False, False),
+            ("GNU screen", {"TERM": "screen", "STY": "1.pts-0.host"}, True, True),
+        ]
+        for name, variables, cursor, screen in cases:
+            with self.subTest(name):
+                env = {k: v for k, v in os.environ.items() if k not in ("STY", "TMUX")}
+                env.update(variables)
+                setup = self.start(env=env)
+                menu = setup.wait_for(b"Your selection:")
+                entered = setup.output[:menu]
+                self.assertIn(alt_keys, entered)
+                self.assertEqual(grey_cursor in entered, cursor)
+                self.assertEqual(through_screen in entered, screen)
+                setup.send(b"\x1b")
+                setup.wait_for(b"Do you want to save changes (Y/N/Esc)?", menu)
+                setup.send(b"N")
+                self.assertEqual(setup.end(), 0)
+                left = setup.output[menu:]
+                self.assertIn(b"\x1b[?1036;1039r", left)
+                self.assertEqual(b"\x1b]112\x07" in left, cursor)
+                self.assertEqual(b"\x1bP\x1b[?1036;1039r\x1b\\" in left, screen)
+                self.assertTrue(left.endswith(LEAVE), left[-60:])
+
     def test_a_file_size_limit_makes_the_first_save_fail_without_ending_setup(self):
         setup = self.start(file_size_limit=0)
         setup.wait_for(b"Your selection:")  # after writing the default file, the first thing it does
