@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -457,21 +459,14 @@ constexpr FunctionKeyForms kXtermFunctionKeys[12] = {
     { "\x1b[24~",   "\x1b[24;2~",    "\x1b[24;5~",    "\x1b[24;3~" },  // F12
 };
 
-// konsole: F1 to F4 with a modifier as SS3 and the modifier (kf13=\EO2P).
-constexpr FunctionKeyForms kKonsoleFunctionKeys[12] = {
+// konsole: F1 to F4 with a modifier as SS3 and the modifier (kf13=\EO2P); the
+// others as xterm's.
+constexpr FunctionKeyForms kKonsoleF1ToF4[4] = {
   //  plain         Shift            Ctrl             Alt
     { "\x1bOP",     "\x1bO2P",       "\x1bO5P",       "\x1bO3P"    },  // F1
     { "\x1bOQ",     "\x1bO2Q",       "\x1bO5Q",       "\x1bO3Q"    },  // F2
     { "\x1bOR",     "\x1bO2R",       "\x1bO5R",       "\x1bO3R"    },  // F3
     { "\x1bOS",     "\x1bO2S",       "\x1bO5S",       "\x1bO3S"    },  // F4
-    { "\x1b[15~",   "\x1b[15;2~",    "\x1b[15;5~",    "\x1b[15;3~" },  // F5
-    { "\x1b[17~",   "\x1b[17;2~",    "\x1b[17;5~",    "\x1b[17;3~" },  // F6
-    { "\x1b[18~",   "\x1b[18;2~",    "\x1b[18;5~",    "\x1b[18;3~" },  // F7
-    { "\x1b[19~",   "\x1b[19;2~",    "\x1b[19;5~",    "\x1b[19;3~" },  // F8
-    { "\x1b[20~",   "\x1b[20;2~",    "\x1b[20;5~",    "\x1b[20;3~" },  // F9
-    { "\x1b[21~",   "\x1b[21;2~",    "\x1b[21;5~",    "\x1b[21;3~" },  // F10
-    { "\x1b[23~",   "\x1b[23;2~",    "\x1b[23;5~",    "\x1b[23;3~" },  // F11
-    { "\x1b[24~",   "\x1b[24;2~",    "\x1b[24;5~",    "\x1b[24;3~" },  // F12
 };
 
 // rxvt-unicode: F1 to F4 as 11~ to 14~, Shift+F3 to Shift+F10 as F13 to F20
@@ -522,6 +517,34 @@ constexpr Keystroke kInsert = Scan(82), kDelete = Scan(83);
 // and Alt as ESC and the character (xterm and mlterm too once setup has set
 // their metaSendsEscape and altSendsEscape). Alt turns the digit row into
 // scan codes 78h to 83h and a letter into its key's scan code.
+// What most terminals send alike; each terminal's test names the groups it
+// sends, then its own forms.
+// Backspace and the cursor keys.
+const std::vector<TerminalKey> kArrowKeys = {
+      {"Backspace",                    "\x7f",       kBackspace},
+      {"Up",                           "\x1b[A",     kUp},
+      {"Down",                         "\x1b[B",     kDown},
+      {"Right",                        "\x1b[C",     kRight},
+      {"Left",                         "\x1b[D",     kLeft},
+      {"Up, cursor key mode",          "\x1bOA",     kUp},
+};
+
+// Insert, Delete, Page Up and Page Down as CSI number ~.
+const std::vector<TerminalKey> kTildeEditingKeys = {
+      {"Insert",                       "\x1b[2~",    kInsert},
+      {"Delete",                       "\x1b[3~",    kDelete},
+      {"Page Up",                      "\x1b[5~",    kPageUp},
+      {"Page Down",                    "\x1b[6~",    kPageDown},
+};
+
+// Home and End as xterm sends them, in both cursor key modes.
+const std::vector<TerminalKey> kXtermHomeAndEnd = {
+      {"Home",                         "\x1b[H",     kHome},
+      {"End",                          "\x1b[F",     kEnd},
+      {"Home, cursor key mode",        "\x1bOH",     kHome},
+      {"End, cursor key mode",         "\x1bOF",     kEnd},
+};
+
 TEST(KeyDecoderInTerminals, CharacterKeysAndAltKeysAreAlikeEverywhere) {
   ExpectTerminalKeys({
       {"1", "1", 0x0231}, {"2", "2", 0x0332}, {"3", "3", 0x0433}, {"4", "4", 0x0534}, {"5", "5", 0x0635},
@@ -552,23 +575,12 @@ TEST(KeyDecoderInTerminals, CharacterKeysAndAltKeysAreAlikeEverywhere) {
 
 TEST(KeyDecoderInTerminals, Xterm) {
   ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
+  ExpectTerminalKeys(kXtermHomeAndEnd);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\r",         kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
-      {"Home",                         "\x1b[H",     kHome},
-      {"End",                          "\x1b[F",     kEnd},
-      {"Home, cursor key mode",        "\x1bOH",     kHome},
-      {"End, cursor key mode",         "\x1bOF",     kEnd},
-      {"Insert",                       "\x1b[2~",    kInsert},
-      {"Delete",                       "\x1b[3~",    kDelete},
-      {"Page Up",                      "\x1b[5~",    kPageUp},
-      {"Page Down",                    "\x1b[6~",    kPageDown},
       {"Ctrl+Up",                      "\x1b[1;5A",  Scan(141)},
       {"Alt+Left",                     "\x1b[1;3D",  Scan(155)},
       {"Ctrl+Home",                    "\x1b[1;5H",  Scan(119)},
@@ -580,6 +592,7 @@ TEST(KeyDecoderInTerminals, Xterm) {
 
 TEST(KeyDecoderInTerminals, RxvtUnicode) {
   ExpectFunctionKeys(kRxvtFunctionKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys({
       {"Shift+F1 is F11",              "\x1b[23~",     Scan(133)},
       {"Shift+F2 is F12",              "\x1b[24~",     Scan(134)},
@@ -598,12 +611,8 @@ TEST(KeyDecoderInTerminals, RxvtUnicode) {
       {"End",                          "\x1b[8~",      kEnd},
       {"Shift+Home",                   "\x1b[7$",      kHome},
       {"Ctrl+End",                     "\x1b[8^",      Scan(117)},
-      {"Insert",                       "\x1b[2~",      kInsert},
-      {"Delete",                       "\x1b[3~",      kDelete},
       {"Ctrl+Delete",                  "\x1b[3^",      Scan(147)},
       {"Ctrl+Shift+Delete",            "\x1b[3@",      Scan(147)},
-      {"Page Up",                      "\x1b[5~",      kPageUp},
-      {"Page Down",                    "\x1b[6~",      kPageDown},
       {"Ctrl+Page Up",                 "\x1b[5^",      Scan(132)},
   });
 }
@@ -613,14 +622,9 @@ TEST(KeyDecoderInTerminals, RxvtUnicode) {
 // are xterm's modified F1 and F4, and the Alt and Ctrl keys of others.
 TEST(KeyDecoderInTerminals, St) {
   ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\r",         kEnter},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
       {"Ctrl+Up",                      "\x1b[1;5A",  Scan(141)},
       {"Home",                         "\x1b[H",     kHome},
       {"Home, cursor key mode",        "\x1b[1~",    kHome},
@@ -652,23 +656,12 @@ TEST(KeyDecoderInTerminals, St) {
 
 TEST(KeyDecoderInTerminals, Mlterm) {
   ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
+  ExpectTerminalKeys(kXtermHomeAndEnd);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",             kBackspace},
       {"keypad Enter",                 "\r",               kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",           kEnter},
-      {"Up",                           "\x1b[A",           kUp},
-      {"Down",                         "\x1b[B",           kDown},
-      {"Right",                        "\x1b[C",           kRight},
-      {"Left",                         "\x1b[D",           kLeft},
-      {"Up, cursor key mode",          "\x1bOA",           kUp},
-      {"Home",                         "\x1b[H",           kHome},
-      {"End",                          "\x1b[F",           kEnd},
-      {"Home, cursor key mode",        "\x1bOH",           kHome},
-      {"End, cursor key mode",         "\x1bOF",           kEnd},
-      {"Insert",                       "\x1b[2~",          kInsert},
-      {"Delete",                       "\x1b[3~",          kDelete},
-      {"Page Up",                      "\x1b[5~",          kPageUp},
-      {"Page Down",                    "\x1b[6~",          kPageDown},
       // With metaSendsEscape an extra ESC goes before its own Alt forms.
       {"Alt+F1",                       "\x1b\x1b[1;3P",    Scan(104)},
       {"Alt+F5",                       "\x1b\x1b[15;3~",   Scan(108)},
@@ -679,67 +672,37 @@ TEST(KeyDecoderInTerminals, Mlterm) {
 // gnome-terminal, xfce4-terminal and lxterminal (vte-256color).
 TEST(KeyDecoderInTerminals, Vte) {
   ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
+  ExpectTerminalKeys(kXtermHomeAndEnd);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\r",         kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
-      {"Home",                         "\x1b[H",     kHome},
-      {"End",                          "\x1b[F",     kEnd},
-      {"Home, cursor key mode",        "\x1bOH",     kHome},
-      {"End, cursor key mode",         "\x1bOF",     kEnd},
-      {"Insert",                       "\x1b[2~",    kInsert},
-      {"Delete",                       "\x1b[3~",    kDelete},
-      {"Page Up",                      "\x1b[5~",    kPageUp},
-      {"Page Down",                    "\x1b[6~",    kPageDown},
       {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
   });
 }
 
 TEST(KeyDecoderInTerminals, Konsole) {
-  ExpectFunctionKeys(kKonsoleFunctionKeys);
+  FunctionKeyForms konsoleFunctionKeys[12];
+  std::copy(std::begin(kXtermFunctionKeys), std::end(kXtermFunctionKeys), konsoleFunctionKeys);
+  std::copy(std::begin(kKonsoleF1ToF4), std::end(kKonsoleF1ToF4), konsoleFunctionKeys);
+  ExpectFunctionKeys(konsoleFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
+  ExpectTerminalKeys(kXtermHomeAndEnd);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\r",         kEnter},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
-      {"Home",                         "\x1b[H",     kHome},
-      {"End",                          "\x1b[F",     kEnd},
-      {"Home, cursor key mode",        "\x1bOH",     kHome},
-      {"End, cursor key mode",         "\x1bOF",     kEnd},
-      {"Insert",                       "\x1b[2~",    kInsert},
-      {"Delete",                       "\x1b[3~",    kDelete},
-      {"Page Up",                      "\x1b[5~",    kPageUp},
-      {"Page Down",                    "\x1b[6~",    kPageDown},
       {"Ctrl+End",                     "\x1b[1;5F",  Scan(117)},
   });
 }
 
 TEST(KeyDecoderInTerminals, Kitty) {
   ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
+  ExpectTerminalKeys(kXtermHomeAndEnd);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\r",         kEnter},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
-      {"Home",                         "\x1b[H",     kHome},
-      {"End",                          "\x1b[F",     kEnd},
-      {"Home, cursor key mode",        "\x1bOH",     kHome},
-      {"End, cursor key mode",         "\x1bOF",     kEnd},
-      {"Insert",                       "\x1b[2~",    kInsert},
-      {"Delete",                       "\x1b[3~",    kDelete},
-      {"Page Up",                      "\x1b[5~",    kPageUp},
-      {"Page Down",                    "\x1b[6~",    kPageDown},
       {"Shift+Home",                   "\x1b[1;2H",  kHome},
   });
 }
@@ -747,24 +710,13 @@ TEST(KeyDecoderInTerminals, Kitty) {
 // alacritty sends LF for keypad Enter, which must end a line as Enter does.
 TEST(KeyDecoderInTerminals, Alacritty) {
   ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
+  ExpectTerminalKeys(kXtermHomeAndEnd);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\n",         kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
       {"Alt+keypad Enter",             "\x1b\n",     Scan(28)},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
-      {"Home",                         "\x1b[H",     kHome},
-      {"End",                          "\x1b[F",     kEnd},
-      {"Home, cursor key mode",        "\x1bOH",     kHome},
-      {"End, cursor key mode",         "\x1bOF",     kEnd},
-      {"Insert",                       "\x1b[2~",    kInsert},
-      {"Delete",                       "\x1b[3~",    kDelete},
-      {"Page Up",                      "\x1b[5~",    kPageUp},
-      {"Page Down",                    "\x1b[6~",    kPageDown},
   });
 }
 
@@ -772,23 +724,15 @@ TEST(KeyDecoderInTerminals, Alacritty) {
 // application mode.
 TEST(KeyDecoderInTerminals, Tmux) {
   ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\n",         kEnter},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
       {"Shift+Up",                     "\x1b[1;2A",  kUp},
       {"Alt+Up",                       "\x1b[1;3A",  Scan(152)},
       {"Home",                         "\x1b[1~",    kHome},
       {"End",                          "\x1b[4~",    kEnd},
-      {"Insert",                       "\x1b[2~",    kInsert},
-      {"Delete",                       "\x1b[3~",    kDelete},
       {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
-      {"Page Up",                      "\x1b[5~",    kPageUp},
-      {"Page Down",                    "\x1b[6~",    kPageDown},
       {"Ctrl+Page Down",               "\x1b[6;5~",  Scan(118)},
       // In an xterm that sends Alt+N as the character U+00EE, tmux passes that
       // on: a typed î, as on a keyboard that has the letter.
@@ -798,44 +742,28 @@ TEST(KeyDecoderInTerminals, Tmux) {
 
 TEST(KeyDecoderInTerminals, GnuScreen) {
   ExpectFunctionKeys(kXtermFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys({
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\r",         kEnter},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
       {"Ctrl+Up",                      "\x1b[1;5A",  Scan(141)},
       {"Home",                         "\x1b[1~",    kHome},
       {"End",                          "\x1b[4~",    kEnd},
-      {"Insert",                       "\x1b[2~",    kInsert},
-      {"Delete",                       "\x1b[3~",    kDelete},
       {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
-      {"Page Up",                      "\x1b[5~",    kPageUp},
-      {"Page Down",                    "\x1b[6~",    kPageDown},
   });
 }
 
 TEST(KeyDecoderInTerminals, LinuxConsole) {
   ExpectFunctionKeys(kLinuxFunctionKeys);
+  ExpectTerminalKeys(kArrowKeys);
+  ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys({
       {"Shift+F1 is F11",              "\x1b[23~",   Scan(133)},
       {"Shift+F2 is F12",              "\x1b[24~",   Scan(134)},
-      {"Backspace",                    "\x7f",       kBackspace},
       {"keypad Enter",                 "\r",         kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
-      {"Up",                           "\x1b[A",     kUp},
-      {"Down",                         "\x1b[B",     kDown},
-      {"Right",                        "\x1b[C",     kRight},
-      {"Left",                         "\x1b[D",     kLeft},
-      {"Up, cursor key mode",          "\x1bOA",     kUp},
       {"Home",                         "\x1b[1~",    kHome},
       {"End",                          "\x1b[4~",    kEnd},
-      {"Insert",                       "\x1b[2~",    kInsert},
-      {"Delete",                       "\x1b[3~",    kDelete},
-      {"Page Up",                      "\x1b[5~",    kPageUp},
-      {"Page Down",                    "\x1b[6~",    kPageDown},
   });
 }
 
