@@ -1,5 +1,6 @@
-# Ctrl-Break and Ctrl-C handlers of setup. Neither touches a register or
-# memory, so neither needs the program's segments or a stack of its own.
+# Ctrl-Break, Ctrl-C and critical error handlers of setup. None touches a
+# register (but AL, the answer) or memory, so none needs the program's
+# segments or a stack of its own.
         .code16
         .text
 
@@ -14,6 +15,15 @@ IgnoreBreakKey:
 # I/O. Returning with iret tells DOS to go on instead of ending the program.
         .globl  IgnoreControlC
 IgnoreControlC:
+        iretw
+
+# int 24h, called by DOS on a device fault (write-protected or empty drive,
+# a drive not ready) in place of its "Abort, Retry, Fail?" question. AL=3
+# answers "fail": the int 21h call that met the fault returns with carry set
+# (DOS 3.0 and later), and the program treats it like any failed call.
+        .globl  FailCriticalError
+FailCriticalError:
+        movb    $3, %al
         iretw
 
         .section .note.GNU-stack, "", @progbits

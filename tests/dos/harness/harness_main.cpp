@@ -2,8 +2,13 @@
 // through int 16h, appends a screen snapshot to SCREENS.BIN each time the
 // program waits for a key and once after it ended, and writes REPORT.TXT: its
 // exit code, how many keys it took, whether it waited after the last one, and
-// whether it left the int 1Bh, 23h and 16h vectors as it found them. Ends
-// with the program's exit code, or 255 when the run could not be set up.
+// whether it left the int 1Bh, 23h, 24h and 16h vectors as it found them.
+// Ends with the program's exit code, or 255 when the run could not be set up.
+//
+// Options, words after the program's name:
+//   WRITEPROTECT  drive C: is write-protected: each disk write of the program
+//                 meets a device fault handed to its int 24h vector
+//                 (write_protect_hook.s); the report tells how it answered.
 #include "platform/dos/common/dos_vectors.h"
 #include "tests/dos/harness/dos_process.h"
 #include "tests/dos/harness/key_script.h"
@@ -14,12 +19,21 @@
 extern "C" void KeyboardHook();
 extern "C" FarPointer PreviousKeyboardVector;
 extern "C" char __stack_top[];
+extern "C" void WriteProtectHook();
+extern "C" FarPointer PreviousDosVector;
+extern "C" FarPointer CriticalErrorHandler;
+extern "C" uint16_t CriticalErrors;
+extern "C" uint16_t CriticalErrorFails;
+extern "C" uint8_t CriticalErrorAnswer;
+extern "C" uint8_t CriticalErrorRegistersChanged;
 
 namespace {
 
 constexpr uint8_t kKeyboardInterrupt = 0x16;
 constexpr uint8_t kBreakKeyInterrupt = 0x1B;
 constexpr uint8_t kControlCInterrupt = 0x23;
+constexpr uint8_t kCriticalErrorInterrupt = 0x24;
+constexpr uint8_t kDosInterrupt = 0x21;
 constexpr int kSetupFailed = 255;
 
 // Offsets in the program segment prefix.
@@ -29,19 +43,36 @@ constexpr uintptr_t kSecondFcb = 0x6C;
 
 constexpr int kNameSize = 13;
 
-// The first word of the harness's own command tail.
-bool ProgramName(char* name) {
+// Word number `index` (0 first) of the harness's own command tail, at most
+// size - 1 characters; false when there is no such word or it is longer.
+bool TailWord(int index, char* word, int size) {
   const volatile uint8_t* tail = reinterpret_cast<const volatile uint8_t*>(kCommandTail);
   const uint8_t length = tail[0];
   uint8_t i = 1;
-  while (i <= length && tail[i] == ' ') ++i;
-  int n = 0;
-  for (; i <= length && tail[i] != ' ' && tail[i] != '\r'; ++i) {
-    if (n == kNameSize - 1) return false;
-    name[n++] = static_cast<char>(tail[i]);
+  for (;;) {
+    while (i <= length && tail[i] == ' ') ++i;
+    int n = 0;
+    for (; i <= length && tail[i] != ' ' && tail[i] != '\r'; ++i) {
+      if (n == size - 1) return false;
+      word[n++] = static_cast<char>(tail[i]);
+    }
+    word[n] = '\0';
+    if (n == 0) return false;
+    if (index-- == 0) return true;
   }
-  name[n] = '\0';
-  return n > 0;
+}
+
+bool SameText(const char* a, const char* b) {
+  for (; *a != '\0' && *a == *b; ++a, ++b) {
+  }
+  return *a == *b;
+}
+
+bool HasOption(const char* option) {
+  char word[kNameSize];
+  for (int i = 1; TailWord(i, word, sizeof word); ++i)
+    if (SameText(word, option)) return true;
+  return false;
 }
 
 // Keeps only the harness's image and stack, so the program has memory.
@@ -58,7 +89,7 @@ const char* Compared(FarPointer now, FarPointer expected) { return now == expect
 
 int main() {
   char program[kNameSize];
-  if (!ProgramName(program) || !FreeUnusedMemory() || !StartReport("REPORT.TXT")) return kSetupFailed;
+  if (!TailWord(0, program, sizeof program) || !FreeUnusedMemory() || !StartReport("REPORT.TXT")) return kSetupFailed;
   if (!LoadKeyScript("KEYS.BIN") || !StartSnapshots("SCREENS.BIN")) {
     ReportWord("error", "keys-or-snapshots");
     EndReport();
@@ -70,11 +101,18 @@ int main() {
                                   Here(kSecondFcb)};
   const FarPointer breakKeyBefore = DosGetVector(kBreakKeyInterrupt);
   const FarPointer controlCBefore = DosGetVector(kControlCInterrupt);
+  const FarPointer criticalErrorBefore = DosGetVector(kCriticalErrorInterrupt);
+  const bool writeProtected = HasOption("WRITEPROTECT");
+  if (writeProtected) {
+    PreviousDosVector = DosGetVector(kDosInterrupt);
+    DosSetVector(kDosInterrupt, Here(reinterpret_cast<uintptr_t>(WriteProtectHook)));
+  }
   const FarPointer hook = Here(reinterpret_cast<uintptr_t>(KeyboardHook));
   PreviousKeyboardVector = DosGetVector(kKeyboardInterrupt);
   DosSetVector(kKeyboardInterrupt, hook);
 
   const int32_t executed = DosExecute(program, &parameters);
+  if (writeProtected) DosSetVector(kDosInterrupt, PreviousDosVector);
   const uint16_t returnCode = DosReturnCode();
   AppendSnapshot();
   const FarPointer keyboardAfter = DosGetVector(kKeyboardInterrupt);
@@ -94,6 +132,18 @@ int main() {
   ReportWord("vector-1b", Compared(DosGetVector(kBreakKeyInterrupt), breakKeyBefore));
   ReportWord("vector-23", Compared(DosGetVector(kControlCInterrupt), controlCBefore));
   ReportWord("vector-16", Compared(keyboardAfter, hook));
+  ReportWord("vector-24", Compared(DosGetVector(kCriticalErrorInterrupt), criticalErrorBefore));
+  if (writeProtected) {
+    // The answer of the last fault, how many faults were answered "fail"
+    // (3), and whose handler answered: the program's own or the one it found.
+    ReportNumber("critical-errors", CriticalErrors);
+    ReportNumber("critical-error-fails", CriticalErrorFails);
+    if (CriticalErrors > 0) {
+      ReportNumber("critical-error-answer", CriticalErrorAnswer);
+      ReportWord("critical-error-handler", CriticalErrorHandler == criticalErrorBefore ? "inherited" : "own");
+      ReportWord("critical-error-registers", CriticalErrorRegistersChanged ? "changed" : "kept");
+    }
+  }
   EndReport();
   return exitCode;
 }

@@ -46,12 +46,12 @@ class SetupCase(unittest.TestCase):
         self.folder = DosFolder([SETUP_COM, HARNESS_COM])
         self.addCleanup(self.folder.remove)
 
-    def run_setup(self, keys, as_user=None):
-        run = self.folder.run("HARNESS.COM SETUP.COM", keys, as_user)
+    def run_setup(self, keys, as_user=None, options=""):
+        run = self.folder.run(f"HARNESS.COM SETUP.COM {options}".rstrip(), keys, as_user)
         self.assertNotIn("exec-error", run.report, "HARNESS.COM could not start SETUP.COM")
         self.assertEqual(run.report.get("keys-ran-out"), "no", "SETUP.COM waited for a key after the last one")
         self.assertEqual(run.exit_code, int(run.report["exit"]), "errorlevel and the harness disagree")
-        for vector in ("1b", "23", "16"):
+        for vector in ("1b", "23", "24", "16"):
             self.assertEqual(run.report[f"vector-{vector}"], "restored", f"int {vector}h vector left changed")
         self.assertEqual(self.folder.names().count("TUNEYARD.$$$"), 0, "replacement file left behind")
         return run
@@ -201,6 +201,30 @@ class DirectoryOfThatName(SetupCase):
         self.assert_cells(run.screens[0], 8, 19, "WowII Player", MAGENTA)  # defaults in memory
         self.assertTrue(os.path.isdir(self.folder.file(CONFIG)))
         self.assertEqual(os.listdir(self.folder.file(CONFIG)), [])
+
+
+class WriteProtectedDrive(SetupCase):
+    """Every disk write meets a device fault, handed to SETUP.COM's int 24h
+    vector as DOS does: it must answer "fail" itself, never ask."""
+
+    def test_first_run_shows_the_menu_without_a_question_and_every_fault_failed(self):
+        for name, keys in (("leave", [ESCAPE, ord("n")]), ("save", typed("1") + [ESCAPE, ord("y")])):
+            with self.subTest(name):
+                run = self.run_setup(keys, options="WRITEPROTECT")
+                self.assertEqual(run.exit_code, 0)
+                self.assertEqual(run.report["keys-served"], str(len(keys)), "a key went to a question")
+                self.assertNotIn(CONFIG, self.folder.names())
+                faults = int(run.report["critical-errors"])
+                self.assertGreaterEqual(faults, 2 if name == "save" else 1, "the create, then the save")
+                self.assertEqual(run.report["critical-error-handler"], "own")
+                self.assertEqual(run.report["critical-error-fails"], str(faults), "every fault answered 3")
+                self.assertEqual(run.report["critical-error-registers"], "kept")
+                menu = run.screens[0]
+                self.assert_cells(menu, 8, 19, "WowII Player", MAGENTA)
+                self.assertEqual(menu.cursor, (21, 16))
+                for screen in run.screens:
+                    for text in ("Abort", "Retry", "Fail", "error"):
+                        self.assertIsNone(screen.find_row(text), str(screen))
 
 
 class BreakKeys(SetupCase):
