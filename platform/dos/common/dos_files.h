@@ -1,5 +1,6 @@
 // DOS file services, int 21h, on names in the current directory. Every call
-// reports failure (carry set) as a false or negative result and nothing more.
+// reports failure (carry set) as a false or negative result; only
+// DosGetAttributes tells which error it was.
 #pragma once
 
 #include <stdint.h>
@@ -11,6 +12,13 @@ constexpr uint16_t kDosReadOnly = 0x01;
 constexpr uint16_t kDosHidden = 0x02;
 constexpr uint16_t kDosSystem = 0x04;
 constexpr uint16_t kDosDirectory = 0x10;
+
+// DOS error code 2: no entry of that name.
+constexpr int32_t kDosFileNotFound = 2;
+
+// Origins of int 21h AH=42h, in AL.
+constexpr uint8_t kDosFromStart = 0;
+constexpr uint8_t kDosFromEnd = 2;
 
 // int 21h AH=1Ah SET DISK TRANSFER AREA: where find first writes its 43-byte
 // result.
@@ -29,13 +37,21 @@ inline bool DosFindFirst(const char* name, uint16_t attributes) {
   return !failed;
 }
 
-// int 21h AH=43h AL=00h GET FILE ATTRIBUTES into CX.
-inline bool DosGetAttributes(const char* name, uint16_t* attributes) {
+// int 21h AH=43h AL=00h GET FILE ATTRIBUTES: the attributes, or the DOS error
+// code negated (-kDosFileNotFound when there is no such entry).
+inline int32_t DosGetAttributes(const char* name) {
   uint16_t result = 0x4300;
   uint16_t found;
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=c"(found), "=@ccc"(failed) : "d"(name) : "memory");
-  *attributes = found;
+  return failed ? -int32_t{result} : int32_t{found};
+}
+
+// int 21h AX=4301h SET FILE ATTRIBUTES to CX.
+inline bool DosSetAttributes(const char* name, uint16_t attributes) {
+  uint16_t result = 0x4301;
+  bool failed;
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "c"(attributes), "d"(name) : "memory");
   return !failed;
 }
 
@@ -68,6 +84,7 @@ inline int32_t DosRead(DosHandle handle, void* buffer, uint16_t size) {
 }
 
 // int 21h AH=40h WRITE TO FILE. The count written (less on a full disk), or -1.
+// A count of 0 cuts the file at the current position.
 inline int32_t DosWrite(DosHandle handle, const void* data, uint16_t size) {
   uint16_t result = 0x4000;
   bool failed;
@@ -94,18 +111,18 @@ inline bool DosDelete(const char* name) {
   return !failed;
 }
 
-// int 21h AH=56h RENAME FILE from DS:DX to ES:DI (ES = DS here).
-inline bool DosRename(const char* from, const char* to) {
-  uint16_t result = 0x5600;
+// int 21h AH=42h SET CURRENT FILE POSITION to offset from origin (AL). The
+// new position from the start, or -1.
+inline int32_t DosSeek(DosHandle handle, uint8_t origin, uint32_t offset) {
+  uint16_t ax = static_cast<uint16_t>(0x4200 | origin);
+  uint16_t dx = static_cast<uint16_t>(offset);  // CX:DX in, DX:AX out
   bool failed;
-  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "d"(from), "D"(to) : "memory");
-  return !failed;
+  asm volatile("int $0x21"
+               : "+a"(ax), "+d"(dx), "=@ccc"(failed)
+               : "b"(handle), "c"(static_cast<uint16_t>(offset >> 16))
+               : "memory");
+  return failed ? -1 : static_cast<int32_t>(uint32_t{dx} << 16 | ax);
 }
 
-// int 21h AH=42h AL=02h SET CURRENT FILE POSITION to the end of the file.
-inline bool DosSeekToEnd(DosHandle handle) {
-  uint16_t result = 0x4202;
-  bool failed;
-  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle), "c"(0), "d"(0) : "memory");
-  return !failed;
-}
+// int 21h AX=4202h: to the end of the file.
+inline bool DosSeekToEnd(DosHandle handle) { return DosSeek(handle, kDosFromEnd, 0) >= 0; }
