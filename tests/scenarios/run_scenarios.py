@@ -16,8 +16,23 @@ screen when the program ended, its exit code, and TUNEYARD.CFG afterwards
 and the rows that differ, on both platforms.
 
 Where the platforms cannot show the same thing, the difference is handled
-here by name (see KNOWN DIFFERENCES below), never by comparing less of what
-both can show.
+here by name (each marked KNOWN DIFFERENCE below), never by comparing less of
+what both can show:
+
+- the screen at the start: DOS shows what stood there; each run there starts
+  after CLS with echo off, the blank light-grey screen with the cursor at the
+  top left that a fresh pty and the fake platform start from, so the refusal,
+  which writes below it without clearing, is compared whole;
+- a lone Escape: a terminal cannot tell it from the start of a key sequence
+  until setup's short timeout has passed; a key wait on the terminal is taken
+  only when setup sleeps in poll with no timeout, so the next key is never
+  sent inside that time;
+- Ctrl-Break: a PC key only (see NAMED_KEYS);
+- blanks: a terminal shows bytes 0 and 32 alike and no foreground or blink on
+  either, so against the terminal a blank is compared by its background;
+- the end: a terminal shows the user's screen again once setup ends; the last
+  screen setup drew before that is compared, and the screen afterwards must
+  be the one from before the start.
 """
 import argparse
 import json
@@ -60,6 +75,8 @@ NAMED_KEYS = {
     "F8": (0x4200, 0x4200, b"\x1b[19~"),
     "F9": (0x4300, 0x4300, b"\x1b[20~"),
     "Alt-N": (0x3100, 0x3100, b"\x1bn"),
+    "Alt-2": (0x7900, 0x7900, b"\x1b2"),
+    "Alt-F7": (0x6E00, 0x6E00, b"\x1b[18;3~"),
     "Ctrl-Break": (0x0000, 0x0003, b"\x03"),
 }
 LETTER_SCAN_CODES = dict(zip("QWERTYUIOP", range(0x10, 0x1A)))
