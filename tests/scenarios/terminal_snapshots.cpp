@@ -77,7 +77,8 @@ int main() {
   for (;;) {
     uint8_t header[4];
     if (fread(header, 1, 4, stdin) != 4) break;
-    const size_t length = header[0] | header[1] << 8 | header[2] << 16 | static_cast<size_t>(header[3]) << 24;
+    size_t length = 0;
+    for (int i = 3; i >= 0; --i) length = length << 8 | header[i];
     std::string chunk(length, '\0');
     if (length > 0 && fread(&chunk[0], 1, length, stdin) != length) {
       fprintf(stderr, "a chunk ends early\n");
