@@ -211,8 +211,9 @@ def run_fake(fake, scenarios, work):
 # --- DOSBox ------------------------------------------------------------------
 
 def run_bat(scenarios):
-    """The batch file that runs every scenario in its folder of C:. (DOSBox
-    keeps only the first 4 KiB of its autoexec, so the runs go in here.)"""
+    """The batch file that runs every scenario in its folder of C:. (An
+    autoexec as long as this is not run whole by DOSBox, so the runs go in
+    here.)"""
     lines = ["@ECHO OFF"]
     for s in scenarios:
         tag = s.folder_name
