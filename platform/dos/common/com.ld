@@ -34,6 +34,9 @@ SECTIONS
   __stack_bottom = .;
   . += DOS_STACK_SIZE;
   __stack_top = .;
+  /* What the start stub checks the memory block against: from the program
+     segment prefix (CS) to the top of the stack. */
+  __memory_paragraphs = (__stack_top + 15) / 16;
 
   /DISCARD/ : {
     *(.fini_array*) *(.dtors*) *(.eh_frame*) *(.comment) *(.note*)

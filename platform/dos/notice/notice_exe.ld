@@ -50,7 +50,11 @@ SECTIONS
     KEEP(*(.text.start))
     *(.text .text.*)
   }
-  .rodata : { *(.rodata .rodata.*) }
+  .rodata : {
+    *(.rodata .rodata.*)
+    DosProgramName = .;
+    BYTE(0x4E) BYTE(0x4F) BYTE(0x54) BYTE(0x49) BYTE(0x43) BYTE(0x45) BYTE(0x24)  /* "NOTICE$" */
+  }
   .data : { *(.data .data.*) }
   .init_array :
   {
@@ -73,6 +77,11 @@ SECTIONS
     . += STACK_SIZE;
     __stack_top = .;
   }
+
+  /* The start stub's checks: the memory block from CS to the top of the
+     stack (DOS already refuses a block smaller than the header's minimum),
+     and the name its refusal lines give. */
+  __memory_paragraphs = (__stack_top + 15) / 16;
 
   __file_size = HEADER_SIZE + PICTURE_SEGMENT_SIZE + __near_file_end;
   /* One paragraph more for the image's own rounding. */
