@@ -34,6 +34,12 @@ inline bool QueueKeystroke(uint16_t key) {
   return true;
 }
 
+inline void EmptyQueue() {
+  const uint16_t start = BiosDataWord(kQueueStart);
+  SetBiosDataWord(kQueueHead, start);
+  SetBiosDataWord(kQueueTail, start);
+}
+
 // What the BIOS does on Ctrl-Break before it calls int 1Bh: the break flag
 // set, the queue emptied, then the keystroke 0000h queued.
 inline void QueueBreakKeystroke() {
@@ -41,8 +47,6 @@ inline void QueueBreakKeystroke() {
   FarRead(kBiosDataSegment, kBreakFlag, &flag, 1);
   flag = static_cast<uint8_t>(flag | 0x80);
   FarWrite(kBiosDataSegment, kBreakFlag, &flag, 1);
-  const uint16_t start = BiosDataWord(kQueueStart);
-  SetBiosDataWord(kQueueHead, start);
-  SetBiosDataWord(kQueueTail, start);
+  EmptyQueue();
   QueueKeystroke(0x0000);
 }

@@ -61,6 +61,10 @@ void Act(TickAction action) {
       QueueBreakKeystroke();
       asm volatile("int $0x1B" : : : "memory", "cc");
       break;
+    case TickAction::kEmptiedKey:
+      EmptyQueue();
+      QueueKeystroke(kKeyA);
+      break;
   }
 }
 

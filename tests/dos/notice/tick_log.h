@@ -8,11 +8,12 @@
 
 // What to do after the program's tick of that number (1 = its first).
 enum class TickAction : char {
-  kCaptureFrame = 'F',  // copy the frame at A000h and read the whole DAC
-  kKey = 'K',           // queue the keystroke "a" (1E61h)
+  kCaptureFrame = 'F',    // copy the frame at A000h and read the whole DAC
+  kKey = 'K',             // queue the keystroke "a" (1E61h)
   kBreakInterrupt = 'B',  // int 1Bh alone, no keystroke
-  kBreakExit = 'D',     // int 23h, the call DOS makes to end a program on a break
-  kCtrlBreak = 'C',     // Ctrl-Break as the BIOS makes it: 0000h queued, then int 1Bh
+  kBreakExit = 'D',       // int 23h, the call DOS makes to end a program on a break
+  kCtrlBreak = 'C',       // Ctrl-Break as the BIOS makes it: 0000h queued, then int 1Bh
+  kEmptiedKey = 'E',      // the queue emptied, then "a": ends a program stuck behind 0000h
 };
 
 struct PlannedAction {

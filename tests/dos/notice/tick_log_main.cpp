@@ -34,7 +34,7 @@ constexpr uintptr_t kFirstFcb = 0x5C;
 constexpr uintptr_t kSecondFcb = 0x6C;
 
 bool IsAction(char letter) {
-  for (const char* known = "FKBDC"; *known != '\0'; ++known) {
+  for (const char* known = "FKBDCE"; *known != '\0'; ++known) {
     if (letter == *known) return true;
   }
   return false;
