@@ -3,9 +3,10 @@
 HARNESS.COM, which serves the keys and records the screens, the exit code and
 the interrupt vectors.
 
-Usage: setup_in_dosbox.py SETUP.COM HARNESS.COM DEFAULT_CONFIG_BYTES [unittest arguments]
+Usage: setup_in_dosbox.py SETUP.COM HARNESS.COM DEFAULT_CONFIG_BYTES MEMLIMIT.COM [unittest arguments]
 """
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -14,7 +15,7 @@ sys.dont_write_bytecode = True  # nothing of the run in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from dosbox_run import CTRL_BREAK, CTRL_C, ESCAPE, DosFolder, extended, line, typed  # noqa: E402
 
-SETUP_COM = HARNESS_COM = DEFAULT_CONFIG_BYTES = None
+SETUP_COM = HARNESS_COM = DEFAULT_CONFIG_BYTES = MEMLIMIT_COM = None
 CONFIG = "TUNEYARD.CFG"
 MESSAGE_LINES = ("Invalid configuration file version.", "Run update or recreate configuration file!")
 
@@ -227,6 +228,33 @@ class WriteProtectedDrive(SetupCase):
                         self.assertIsNone(screen.find_row(text), str(screen))
 
 
+class SmallMemory(unittest.TestCase):
+    """MEMLIMIT.COM leaves only so many KB free and types Escape, N ahead."""
+
+    def run_in(self, kilobytes):
+        folder = DosFolder([SETUP_COM, MEMLIMIT_COM])
+        self.addCleanup(folder.remove)
+        run = folder.run(f"MEMLIMIT.COM {kilobytes} SETUP.COM > OUT.TXT")
+        return run, folder.read("OUT.TXT").decode("ascii"), folder.names()
+
+    def test_too_little_is_refused_with_one_line_before_any_file(self):
+        run, output, names = self.run_in(16)
+        self.assertEqual(run.exit_code, 4)
+        found = re.fullmatch(r"SETUP needs (\d+) KB of free memory\.\r\n", output)
+        self.assertIsNotNone(found, repr(output))
+        self.assertNotIn(CONFIG, names)
+        needed = int(found.group(1))
+        self.assertLess(16, needed)
+        # 1 KB either side of the figure given: refused, then the menu (the
+        # first file made, Escape N taken).
+        run, output, names = self.run_in(needed - 1)
+        self.assertEqual((run.exit_code, output), (4, found.group(0)))
+        self.assertNotIn(CONFIG, names)
+        run, output, names = self.run_in(needed + 1)
+        self.assertEqual((run.exit_code, output), (0, ""))
+        self.assertIn(CONFIG, names)
+
+
 class BreakKeys(SetupCase):
     def test_ctrl_break_and_ctrl_c_are_no_commands_and_end_nothing(self):
         keys = [CTRL_BREAK, CTRL_C, CTRL_BREAK] + typed("1") + [ESCAPE, ord("y")]
@@ -241,5 +269,5 @@ class BreakKeys(SetupCase):
 
 
 if __name__ == "__main__":
-    SETUP_COM, HARNESS_COM, DEFAULT_CONFIG_BYTES = sys.argv[1:4]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
+    SETUP_COM, HARNESS_COM, DEFAULT_CONFIG_BYTES, MEMLIMIT_COM = sys.argv[1:5]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[5:])
