@@ -11,7 +11,10 @@
 // directory. The file keeps its directory entry; a hidden or system mark is
 // taken off after the rewrite, as a file created anew has none. When a write
 // or the cut fails, the kept bytes are written back and the file is cut to its
-// old length again.
+// old length again. DOSBox on a disk image takes the cut without cutting; the
+// rest of a longer file then stays after the new content. (Cutting there
+// by creating the file anew over itself loses it on a full disk: DOSBox keeps
+// the old clusters taken and needs a free one for the first byte.)
 //
 // Only a name that has no directory entry is created (no marks); when the new
 // file cannot be written whole it is deleted again, so a full disk leaves no
@@ -101,6 +104,12 @@ void PutOldContentBack(DosHandle handle) {
     DosWrite(handle, rewrite.oldBytes, 0);
 }
 
+// A file created anew has no hidden or system mark, nor does the rewritten one.
+void ClearUnlistedMarks() {
+  if ((rewrite.attributes & kUnlisted) != 0)
+    DosSetAttributes(rewrite.name, static_cast<uint16_t>(rewrite.attributes & ~kUnlisted));
+}
+
 }  // namespace
 
 bool PlatformFindOrdinaryFile(const char* name) {
@@ -157,14 +166,19 @@ bool PlatformFinishReplace(FileHandle file, bool keep) {
   if (!rewrite.active || file != rewrite.handle) return false;
   const DosHandle handle = static_cast<DosHandle>(file);
   rewrite.active = false;
-  const bool kept = keep && DosWrite(handle, rewrite.oldBytes, 0) == 0;  // cut here
+  bool kept = false;
+  if (keep && DosWrite(handle, rewrite.oldBytes, 0) == 0) {  // cut here
+    const int32_t length = DosSeek(handle, kDosFromEnd, 0);
+    // DOSBox takes the cut on a disk image without cutting: the new content
+    // stands at the start all the same, and the old rest stays after it.
+    kept = length >= static_cast<int32_t>(rewrite.written);
+  }
   if (!kept && !rewrite.created) PutOldContentBack(handle);
   const bool closed = DosClose(handle);
   if (rewrite.created && !(kept && closed)) {
     DosDelete(rewrite.name);
     return false;
   }
-  if (kept && (rewrite.attributes & kUnlisted) != 0)
-    DosSetAttributes(rewrite.name, static_cast<uint16_t>(rewrite.attributes & ~kUnlisted));
+  if (kept) ClearUnlistedMarks();
   return kept && closed;
 }
