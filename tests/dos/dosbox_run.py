@@ -88,6 +88,24 @@ class Snapshot:
         return f"cursor {self.cursor}\n{rows}"
 
 
+VIDEO_SIZE = 8
+
+
+class Video:
+    """The display state HARNESS.COM recorded beside a snapshot (VIDEO.BIN)."""
+
+    def __init__(self, data):
+        self.mode, self.columns, self.page = data[0], data[1], data[2]
+        self.cursor_shape = (data[3], data[4])
+        self.cursor_hidden = bool(data[3] & 0x20)
+        self.blink = bool(data[5] & 0x20)
+        self.rows = data[6] + 1
+
+    def __repr__(self):
+        return (f"mode {self.mode:#x} {self.columns}x{self.rows} page {self.page} "
+                f"cursor {self.cursor_shape} blink {self.blink}")
+
+
 class Run:
     """What one run left: errorlevel, the harness's report, the screens."""
 
@@ -126,7 +144,7 @@ class DosFolder:
         """Runs command at the C:\\> prompt; as_user (uid) drops root first."""
         self.write("KEYS.BIN", struct.pack(f"<{len(keys)}H", *keys))
         self.write("DOSBOX.CNF", conf(self.path, command).encode())
-        for stale in ("EXIT.TXT", "REPORT.TXT", "SCREENS.BIN"):
+        for stale in ("EXIT.TXT", "REPORT.TXT", "SCREENS.BIN", "VIDEO.BIN"):
             if os.path.exists(self.file(stale)):
                 os.remove(self.file(stale))
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", HOME=self.path)
@@ -157,4 +175,8 @@ class DosFolder:
             data = self.read("SCREENS.BIN")
             run.screens = [Snapshot(data[i:i + SNAPSHOT_SIZE])
                            for i in range(0, len(data) - SNAPSHOT_SIZE + 1, SNAPSHOT_SIZE)]
+        if os.path.exists(self.file("VIDEO.BIN")):
+            data = self.read("VIDEO.BIN")
+            for screen, i in zip(run.screens, range(0, len(data) - VIDEO_SIZE + 1, VIDEO_SIZE)):
+                screen.video = Video(data[i:i + VIDEO_SIZE])
         return run

@@ -9,6 +9,9 @@
 //   WRITEPROTECT  drive C: is write-protected: each disk write of the program
 //                 meets a device fault handed to its int 24h vector
 //                 (write_protect_hook.s); the report tells how it answered.
+//   MODE40, PAGE1, BRIGHT, NOCURSOR  the display the program starts with:
+//                 40x25 colour text, display page 1 (with text on it),
+//                 attribute bit 7 as bright background, the cursor hidden.
 #include "platform/dos/common/dos_vectors.h"
 #include "tests/dos/harness/dos_process.h"
 #include "tests/dos/harness/key_script.h"
@@ -85,6 +88,17 @@ FarPointer Here(uintptr_t offset) { return FarPointer{static_cast<uint16_t>(offs
 
 const char* Compared(FarPointer now, FarPointer expected) { return now == expected ? "restored" : "changed"; }
 
+// The display left by an earlier program, through int 10h.
+void PrepareDisplay() {
+  if (HasOption("MODE40")) asm volatile("int $0x10" : : "a"(0x0001) : "cc", "bx", "cx", "dx");
+  if (HasOption("PAGE1")) {
+    asm volatile("int $0x10" : : "a"(0x0501) : "cc");
+    for (const char c : "page 1") asm volatile("int $0x10" : : "a"(0x0E00 | static_cast<uint8_t>(c)), "b"(0x0100) : "cc");
+  }
+  if (HasOption("BRIGHT")) asm volatile("int $0x10" : : "a"(0x1003), "b"(0) : "cc");
+  if (HasOption("NOCURSOR")) asm volatile("int $0x10" : : "a"(0x0100), "c"(0x2000) : "cc");
+}
+
 }  // namespace
 
 int main() {
@@ -99,6 +113,7 @@ int main() {
   static const uint8_t emptyTail[] = {0, '\r'};
   const ExecParameters parameters{0, Here(reinterpret_cast<uintptr_t>(emptyTail)), Here(kFirstFcb),
                                   Here(kSecondFcb)};
+  PrepareDisplay();
   const FarPointer breakKeyBefore = DosGetVector(kBreakKeyInterrupt);
   const FarPointer controlCBefore = DosGetVector(kControlCInterrupt);
   const FarPointer criticalErrorBefore = DosGetVector(kCriticalErrorInterrupt);

@@ -255,6 +255,40 @@ class SmallMemory(unittest.TestCase):
         self.assertIn(CONFIG, names)
 
 
+class DisplayAtStart(SetupCase):
+    """Whatever display an earlier program left, the menu comes in 80x25
+    colour text on page 0, with blinking keys and a visible cursor."""
+    CASES = ["MODE40", "PAGE1", "BRIGHT", "NOCURSOR", "MODE40 BRIGHT NOCURSOR"]
+
+    def test_menu_in_mode_3_page_0_blinking_with_the_underline_cursor(self):
+        for options in self.CASES:
+            with self.subTest(options):
+                run = self.run_setup([ESCAPE, ord("n")], options=options)
+                self.assertEqual(run.exit_code, 0)
+                menu = run.screens[0]
+                video = menu.video
+                self.assertEqual((video.mode, video.columns, video.rows, video.page), (3, 80, 25, 0), video)
+                self.assertTrue(video.blink, video)
+                self.assertEqual(video.cursor_shape, (6, 7), video)
+                self.assert_cells(menu, 1, 29, "TuneYard Config v2.1", YELLOW)
+                self.assert_cells(menu, 8, 1, "1", BLINKING_CYAN)
+                self.assert_cells(menu, 20, 7, ") Exit Setup", YELLOW)
+                self.assertEqual(menu.cursor, (21, 16))
+                after = run.screens[-1].video
+                self.assertEqual(after.cursor_hidden, "NOCURSOR" in options, "the cursor shape found goes back")
+
+    def test_refusal_in_mode_3_keeps_the_old_screen_above_its_lines(self):
+        self.folder.write(CONFIG, b"")
+        run = self.run_setup([], options="BRIGHT NOCURSOR")
+        screen = run.screens[-1]
+        self.assertEqual(run.exit_code, 1)
+        row = screen.find_row(MESSAGE_LINES[0])
+        started = screen.find_row("HARNESS.COM SETUP.COM")
+        self.assertIsNotNone(row, str(screen))
+        self.assertIsNotNone(started, f"the screen was cleared\n{screen}")
+        self.assertLess(started, row)
+
+
 class BreakKeys(SetupCase):
     def test_ctrl_break_and_ctrl_c_are_no_commands_and_end_nothing(self):
         keys = [CTRL_BREAK, CTRL_C, CTRL_BREAK] + typed("1") + [ESCAPE, ord("y")]
