@@ -51,6 +51,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
 from setup_pty import SetupOnPty  # noqa: E402
+import dosbox_run  # noqa: E402
 from dosbox_run import KNOWN_EXIT_CODES, SNAPSHOT_SIZE  # noqa: E402
 
 CONFIG = "TUNEYARD.CFG"
@@ -233,22 +234,7 @@ def run_bat(scenarios):
 
 
 def dosbox_conf(root):
-    return f"""[dosbox]
-memsize=4
-[cpu]
-core=normal
-cycles=fixed 30000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-@ECHO OFF
-MOUNT C {root}
-C:
-RUN.BAT
-EXIT
-"""
+    return dosbox_run.conf(root, "RUN.BAT")
 
 
 def start_dos(setup_com, harness_com, scenarios, work):
