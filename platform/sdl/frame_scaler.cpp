@@ -88,3 +88,72 @@ void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges
   PaintRow(frame, frameRow, colours, area, pixels, pitch,
            [&](uint8_t index) { return EntryChanged(changes, index); });
 }
+
+namespace {
+
+// The screen spans of one frame row that hold recoloured pixels, each with
+// the number of recoloured screen pixels in it, neighbours merged while the
+// span stays within 1.5 times that number. Returns their number.
+struct Span {
+  int left, right, recoloured;
+};
+
+int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const ScreenRect& area,
+                 Span* spans) {
+  int count = 0;
+  int left = FrameColumnLeft(area, 0);
+  for (int x = 0; x < kFrameWidth; ++x) {
+    const int right = FrameColumnLeft(area, x + 1);
+    if (right > left && EntryChanged(changes, source[x])) {
+      Span* last = count > 0 ? &spans[count - 1] : nullptr;
+      const int recoloured = right - left;
+      if (last != nullptr && last->right == left) {
+        last->right = right;
+        last->recoloured += recoloured;
+      } else if (last != nullptr &&
+                 2 * (right - last->left) <= 3 * (last->recoloured + recoloured)) {
+        last->right = right;
+        last->recoloured += recoloured;
+      } else {
+        spans[count++] = {left, right, recoloured};
+      }
+    }
+    left = right;
+  }
+  return count;
+}
+
+}  // namespace
+
+int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const ScreenRect& area,
+                ScreenRect* rects) {
+  int count = 0;
+  // The rectangles that end at the bottom of the frame row before, left to
+  // right, which the same spans in this row make taller.
+  int open[kFrameWidth], stillOpen[kFrameWidth];
+  int openCount = 0;
+  for (int row = 0; row < kFrameHeight; ++row) {
+    const int top = FrameRowTop(area, row);
+    const int end = FrameRowTop(area, row + 1);
+    if (top >= end) continue;  // a row no screen row shows
+    Span spans[kFrameWidth];
+    const int spanCount = ChangedSpans(frame + row * kFrameWidth, changes, area, spans);
+    int stillOpenCount = 0;
+    int next = 0;  // into open
+    for (int i = 0; i < spanCount; ++i) {
+      while (next < openCount && rects[open[next]].x < spans[i].left) ++next;
+      ScreenRect* above = next < openCount ? &rects[open[next]] : nullptr;
+      if (above != nullptr && above->x == spans[i].left &&
+          above->width == spans[i].right - spans[i].left) {
+        above->height = end - above->y;
+        stillOpen[stillOpenCount++] = open[next++];
+      } else {
+        rects[count] = {spans[i].left, top, spans[i].right - spans[i].left, end - top};
+        stillOpen[stillOpenCount++] = count++;
+      }
+    }
+    for (int i = 0; i < stillOpenCount; ++i) open[i] = stillOpen[i];
+    openCount = stillOpenCount;
+  }
+  return count;
+}

@@ -32,3 +32,17 @@ void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
 void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes,
                         const uint32_t* colours, const ScreenRect& area, uint32_t* pixels,
                         int pitch);
+
+// The most rectangles ChangeRects can give: one per pair of frame columns in
+// every frame row.
+constexpr int kMaxChangeRects = kFrameHeight * kFrameWidth / 2;
+
+// The screen rectangles to send after the entries among the changes were
+// recoloured: together they cover every screen pixel showing one of those
+// entries. Neighbouring runs of such pixels in a row share a rectangle while
+// it stays at most 1.5 times as wide as the recoloured pixels it holds, and
+// the same spans in consecutive rows make one rectangle, so the area sent is
+// at most 1.5 times the area recoloured. Rectangles do not overlap. Returns
+// their number; rects holds room for kMaxChangeRects.
+int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const ScreenRect& area,
+                ScreenRect* rects);

@@ -4,6 +4,8 @@
 #include "platform/sdl/sdl_screen.h"
 
 #include <SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "notice/notice_platform.h"
@@ -20,7 +22,9 @@ uint8_t frame[kFrameSize];
 PaletteChanges entriesInRow[kFrameHeight];  // which indices each frame row holds
 bool wholeScreenStale = true;
 
-ScreenRect area;  // of the current window surface; measured on every whole redraw
+// The window surface's size on the last whole redraw, and the frame's place in it.
+int shownWidth = 0, shownHeight = 0;
+ScreenRect area;
 
 void NoteEntriesInRows() {
   memset(entriesInRow, 0, sizeof entriesInRow);
@@ -47,48 +51,80 @@ void MapColours(const SDL_PixelFormat* format, uint32_t* colours) {
   }
 }
 
-// Paints the rows in need into a 32-bit surface and lists the screen bands
-// they cover, adjacent rows merged. Returns the number of bands.
-int PaintRows(SDL_Surface* surface, bool whole, const PaletteChanges& changes,
-              SDL_Rect* bands) {
+// Paints the whole frame, bars included, or only the pixels of the changed
+// entries, into a 32-bit surface.
+void Paint(SDL_Surface* surface, bool whole, const PaletteChanges& changes) {
   uint32_t colours[256];
   MapColours(surface->format, colours);
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
   const int pitch = surface->pitch / 4;
-  int bandCount = 0;
-  bool extending = false;
   for (int row = 0; row < kFrameHeight; ++row) {
-    if (!whole && !RowHoldsChange(row, changes)) {
-      extending = false;
-      continue;
-    }
     if (whole) {
       PaintFrameRow(frame, row, colours, area, pixels, pitch);
-    } else {
+    } else if (RowHoldsChange(row, changes)) {
       PaintChangedPixels(frame, row, changes, colours, area, pixels, pitch);
     }
-    const int top = FrameRowTop(area, row);
-    const int end = FrameRowTop(area, row + 1);
-    if (extending) {
-      bands[bandCount - 1].h = end - bands[bandCount - 1].y;
-    } else {
-      bands[bandCount++] = {area.x, top, area.width, end - top};
-      extending = true;
+  }
+}
+
+// The surface to paint into: the window's own when it is 32-bit, or else one
+// of 32 bits of the same size, copied into the window's by SDL, which
+// converts to whatever depth the display has.
+SDL_Surface* Canvas(SDL_Surface* windowSurface) {
+  static SDL_Surface* canvas = nullptr;
+  if (windowSurface->format->BytesPerPixel == 4) return windowSurface;
+  if (canvas != nullptr && (canvas->w != windowSurface->w || canvas->h != windowSurface->h)) {
+    SDL_FreeSurface(canvas);
+    canvas = nullptr;
+  }
+  if (canvas == nullptr) {
+    canvas = SDL_CreateRGBSurfaceWithFormat(0, windowSurface->w, windowSurface->h, 32,
+                                            SDL_PIXELFORMAT_RGB888);
+  }
+  return canvas;
+}
+
+// With NOTICE_PIXEL_COUNTS set, notice tells at the end how many pixels it
+// sent to the display for the palette writes, against how many of them
+// really changed colour (whole redraws apart).
+bool countingPixels = false;
+long long partialUpdates = 0, pixelsSent = 0, pixelsRecoloured = 0;
+
+void CountPixels(bool whole, const PaletteChanges& changes, const ScreenRect* rects, int count) {
+  if (whole || count == 0) return;
+  ++partialUpdates;
+  for (int i = 0; i < count; ++i) pixelsSent += 1LL * rects[i].width * rects[i].height;
+  for (int row = 0; row < kFrameHeight; ++row) {
+    const int height = FrameRowTop(area, row + 1) - FrameRowTop(area, row);
+    for (int x = 0; x < kFrameWidth; ++x) {
+      if (EntryChanged(changes, frame[row * kFrameWidth + x])) {
+        pixelsRecoloured += 1LL * height * (FrameColumnLeft(area, x + 1) - FrameColumnLeft(area, x));
+      }
     }
   }
-  return bandCount;
 }
 
-void PaintBorders(SDL_Surface* surface) {
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+void ReportPixelCounts() {
+  if (!countingPixels || partialUpdates == 0) return;
+  fprintf(stderr, "notice: %lld updates, %lld pixels sent, %lld recoloured per update (%.3f)\n",
+          partialUpdates, pixelsSent / partialUpdates, pixelsRecoloured / partialUpdates,
+          static_cast<double>(pixelsSent) / static_cast<double>(pixelsRecoloured));
 }
 
+// Full screen on the desktop, else a window. The window is made as large as
+// the desktop from the start: without a window manager nobody resizes it, and
+// the X server would go on showing a window of the size asked for while SDL
+// draws for the whole desktop.
 SDL_Window* OpenWindow() {
   const Uint32 shown = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-  SDL_Window* opened = SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
-                                        shown | SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (opened != nullptr) return opened;
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    SDL_Window* opened = SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                          SDL_WINDOWPOS_CENTERED_DISPLAY(0), desktop.w,
+                                          desktop.h, shown | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (opened != nullptr) return opened;
+  }
   return SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                           kWindowWidth, kWindowHeight, shown);
 }
@@ -102,29 +138,47 @@ void RedrawWholeScreen() { wholeScreenStale = true; }
 void PresentScreenChanges() {
   if (window == nullptr) return;
   const PaletteChanges changes = TakeSharedPaletteChanges();
+  // SDL gives a new surface after every change of size, of whatever depth the
+  // display has.
   SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;  // 32-bit displays only
-  const bool whole = wholeScreenStale;
+  if (surface == nullptr) return;
+  SDL_Surface* canvas = Canvas(surface);
+  if (canvas == nullptr) return;
+  const bool whole = wholeScreenStale || surface->w != shownWidth || surface->h != shownHeight;
   wholeScreenStale = false;
-  static SDL_Rect bands[kFrameHeight];
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (whole) {
-    area = FrameArea(surface->w, surface->h);
-    PaintBorders(surface);
+    shownWidth = surface->w;
+    shownHeight = surface->h;
+    area = FrameArea(shownWidth, shownHeight);
   }
-  const int bandCount = PaintRows(surface, whole, changes, bands);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
+  Paint(canvas, whole, changes);
+  if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+
+  static ScreenRect rects[kMaxChangeRects];
+  static SDL_Rect sent[kMaxChangeRects];
+  int count = 1;
   if (whole) {
-    SDL_UpdateWindowSurface(window);
-  } else if (bandCount > 0) {
-    SDL_UpdateWindowSurfaceRects(window, bands, bandCount);
+    rects[0] = {0, 0, shownWidth, shownHeight};
+  } else {
+    count = ChangeRects(frame, changes, area, rects);
   }
+  for (int i = 0; i < count; ++i) {
+    sent[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+    if (canvas != surface) {
+      SDL_Rect to = sent[i];  // SDL_BlitSurface clips its target rectangle
+      SDL_BlitSurface(canvas, &sent[i], surface, &to);
+    }
+  }
+  if (count > 0) SDL_UpdateWindowSurfaceRects(window, sent, count);
+  if (countingPixels) CountPixels(whole, changes, rects, count);
 }
 
 void SetPictureMode() {
   // The plain software framebuffer: the cheapest way to show a frame that
   // changes a few rows at a time. The environment can still choose otherwise.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  countingPixels = getenv("NOTICE_PIXEL_COUNTS") != nullptr;
   memset(frame, 0, sizeof frame);
   NoteEntriesInRows();
   ResetSharedPalette();
@@ -138,6 +192,7 @@ void SetPictureMode() {
 }
 
 void SetTextMode() {
+  ReportPixelCounts();
   if (window != nullptr) {
     SDL_DestroyWindow(window);
     window = nullptr;

@@ -40,6 +40,52 @@ double NowSeconds() {
   return now.tv_sec + now.tv_nsec / 1e9;
 }
 
+// Colours as the screen holds them: each component kept to the bits its
+// visual has (8 on a 24-bit screen, 5 or 6 on a 16-bit one). A colour shown
+// there is its 8-bit intensity with the low bits dropped.
+struct Rgb {
+  int red, green, blue;
+  bool operator==(const Rgb& o) const { return red == o.red && green == o.green && blue == o.blue; }
+};
+
+struct Channel {
+  unsigned long mask;
+  int shift, bits;
+};
+
+Channel channels[3];  // red, green, blue of the root window's visual
+
+void LearnChannels(XImage* image) {
+  const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+  for (int i = 0; i < 3; ++i) {
+    Channel& channel = channels[i];
+    channel.mask = masks[i];
+    channel.shift = masks[i] == 0 ? 0 : __builtin_ctzl(masks[i]);
+    channel.bits = __builtin_popcountl(masks[i]);
+    if (channel.bits > 8) channel.bits = 8;
+  }
+}
+
+int Component(unsigned long pixel, const Channel& channel) {
+  return static_cast<int>((pixel & channel.mask) >> channel.shift) >> (
+      __builtin_popcountl(channel.mask) - channel.bits);
+}
+
+Rgb PixelOf(XImage* image, int x, int y) {
+  const unsigned long pixel = XGetPixel(image, x, y);
+  return {Component(pixel, channels[0]), Component(pixel, channels[1]),
+          Component(pixel, channels[2])};
+}
+
+Rgb Shown(const VgaColour& colour) {
+  return {Intensity8(colour.red) >> (8 - channels[0].bits),
+          Intensity8(colour.green) >> (8 - channels[1].bits),
+          Intensity8(colour.blue) >> (8 - channels[2].bits)};
+}
+
+// The 8-bit intensity of a component read from the screen.
+int Full8(int component, const Channel& channel) { return component << (8 - channel.bits); }
+
 struct XScreenView {
   Display* display;
   Window root;
@@ -56,6 +102,10 @@ bool OpenScreen(XScreenView* screen) {
   screen->width = attributes.width;
   screen->height = attributes.height;
   screen->area = FrameArea(screen->width, screen->height);
+  XImage* image = XGetImage(screen->display, screen->root, 0, 0, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  LearnChannels(image);
+  XDestroyImage(image);
   return true;
 }
 
@@ -65,26 +115,15 @@ void ScreenPoint(const XScreenView& screen, int x, int y, int* sx, int* sy) {
   *sy = screen.area.y + (2 * y + 1) * screen.area.height / (2 * kFrameHeight);
 }
 
-struct Rgb {
-  int red, green, blue;
-  bool operator==(const Rgb& o) const { return red == o.red && green == o.green && blue == o.blue; }
-};
-
-Rgb PixelOf(XImage* image, int x, int y) {
-  const unsigned long pixel = XGetPixel(image, x, y);
-  return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
-          static_cast<int>(pixel & 0xFF)};
+Rgb ShownGrey(int level) {
+  const uint8_t grey = static_cast<uint8_t>(level);
+  return Shown(VgaColour{grey, grey, grey});
 }
 
-Rgb Shown(const VgaColour& colour) {
-  return {Intensity8(colour.red), Intensity8(colour.green), Intensity8(colour.blue)};
-}
-
-// The 6-bit level whose grey this is, or -1.
+// The 6-bit level whose grey this is (the first that looks so), or -1.
 int GreyLevel(const Rgb& rgb) {
   for (int level = 0; level < 64; ++level) {
-    const int grey = Intensity8(static_cast<uint8_t>(level));
-    if (rgb == Rgb{grey, grey, grey}) return level;
+    if (rgb == ShownGrey(level)) return level;
   }
   return -1;
 }
@@ -97,13 +136,15 @@ int FirstPixelOf(uint8_t index) {
   return -1;
 }
 
-// The tick (1..462) on which 16 shows level16 and 3 shows level3, or 0. The
-// display may catch one entry a tick ahead of the other, never more.
-int TickShowing(const Levels& levels, int level16, int level3) {
+// The tick (1..462) on which 16 and 3 show these colours, or 0. The display
+// may catch one entry a tick ahead of the other, never more. On a screen of
+// fewer than 8 bits a component, neighbouring levels look alike: the first
+// tick that fits is taken.
+int TickShowing(const Levels& levels, const Rgb& shown16, const Rgb& shown3) {
   for (int n = 0; n < kCycle; ++n) {
-    if (levels.grey16[n] != level16) continue;
+    if (!(ShownGrey(levels.grey16[n]) == shown16)) continue;
     for (int lag : {0, -1, 1}) {
-      if (levels.grey3[(n + lag + kCycle) % kCycle] == level3) return n + 1;
+      if (ShownGrey(levels.grey3[(n + lag + kCycle) % kCycle]) == shown3) return n + 1;
     }
   }
   return 0;
@@ -138,7 +179,7 @@ bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet) {
   }
   XDestroyImage(image);
   const int level16 = GreyLevel(shown16), level3 = GreyLevel(shown3);
-  const int tick = TickShowing(levels, level16, level3);
+  const int tick = TickShowing(levels, shown16, shown3);
   if (!quiet) {
     printf("tick %d 16=%d 3=%d wrong=%d\n", tick, level16, level3, wrong);
   }
@@ -192,9 +233,9 @@ bool WritePpm(XImage* image, const char* path) {
   for (int y = 0; y < image->height; ++y) {
     for (int x = 0; x < image->width; ++x) {
       const Rgb rgb = PixelOf(image, x, y);
-      fputc(rgb.red, out);
-      fputc(rgb.green, out);
-      fputc(rgb.blue, out);
+      fputc(Full8(rgb.red, channels[0]), out);
+      fputc(Full8(rgb.green, channels[1]), out);
+      fputc(Full8(rgb.blue, channels[2]), out);
     }
   }
   return fclose(out) == 0;
