@@ -100,25 +100,32 @@ struct Span {
 
 int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const ScreenRect& area,
                  Span* spans) {
-  int count = 0;
+  // The runs of recoloured screen pixels first,
+  int runs = 0;
   int left = FrameColumnLeft(area, 0);
   for (int x = 0; x < kFrameWidth; ++x) {
     const int right = FrameColumnLeft(area, x + 1);
     if (right > left && EntryChanged(changes, source[x])) {
-      Span* last = count > 0 ? &spans[count - 1] : nullptr;
-      const int recoloured = right - left;
-      if (last != nullptr && last->right == left) {
-        last->right = right;
-        last->recoloured += recoloured;
-      } else if (last != nullptr &&
-                 2 * (right - last->left) <= 3 * (last->recoloured + recoloured)) {
-        last->right = right;
-        last->recoloured += recoloured;
+      if (runs > 0 && spans[runs - 1].right == left) {
+        spans[runs - 1].right = right;
       } else {
-        spans[count++] = {left, right, recoloured};
+        spans[runs++] = {left, right, 0};
       }
     }
     left = right;
+  }
+  // then neighbours joined while the span is at most 1.5 times what it holds.
+  int count = 0;
+  for (int i = 0; i < runs; ++i) {
+    const Span run = spans[i];
+    const int recoloured = run.right - run.left;
+    Span* last = count > 0 ? &spans[count - 1] : nullptr;
+    if (last != nullptr && 2 * (run.right - last->left) <= 3 * (last->recoloured + recoloured)) {
+      last->right = run.right;
+      last->recoloured += recoloured;
+    } else {
+      spans[count++] = {run.left, run.right, recoloured};
+    }
   }
   return count;
 }

@@ -2,6 +2,7 @@
 // default palette and its intensities, palette store, frame scaler.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "platform/sdl/frame_scaler.h"
@@ -124,6 +125,13 @@ const AreaCase kAreaCases[] = {
   {1920, 1080, {240, 0,   1440, 1080}},   // wide: bars left and right
   {800,  800,  {0,   100, 800,  600}},    // tall: bars above and below
   {321,  240,  {0,   0,   320,  240}},
+  {1280, 1024, {0,   32,  1280, 960}},
+  {3840, 2160, {480, 0,   2880, 2160}},
+  {1366, 768,  {171, 0,   1024, 768}},    // odd bar widths: the extra column on the right
+  {1023, 767,  {0,   0,   1022, 767}},    // 767 * 4 / 3 rounds down
+  {7,    5,    {0,   0,   6,    5}},      // smaller than the frame: columns and rows dropped
+  {2,    1000, {0,   499, 2,    1}},
+  {1,    1,    {0,   0,   1,    0}},      // too small to show a row
 };
 // clang-format on
 
@@ -221,6 +229,100 @@ TEST(PaintChangedPixels, RepaintsOnlyTheChangedEntries) {
     screen.PaintChanged(changes, unchangedWrong);
     EXPECT_EQ(screen.WrongPixels(after), 0) << c.screenWidth << "x" << c.screenHeight;
   }
+}
+
+// Changes to entries 3 and 16 (and 255 for the third case) in frames with
+// runs of every length and gaps of every width.
+uint8_t RunsFrame(int i) {
+  const int x = i % kFrameWidth, y = i / kFrameWidth;
+  return static_cast<uint8_t>((x * x / 7 + y / 3 * 5) % 23 == 0 ? 16 : (x / 3 + y) % 11 == 0 ? 3 : x % 200);
+}
+
+PaletteChanges Changes(std::initializer_list<int> entries) {
+  PaletteChanges changes{};
+  for (int entry : entries) changes.words[entry / 32] |= 1u << (entry % 32);
+  return changes;
+}
+
+// Every screen pixel showing a changed entry lies in exactly one rectangle,
+// no other pixel in more than one, and the rectangles hold at most 1.5 times
+// the pixels that change.
+TEST(ChangeRects, CoverTheRecolouredPixelsWithinOneAndAHalfTimes) {
+  std::vector<uint8_t> frame(kFrameSize);
+  for (int i = 0; i < kFrameSize; ++i) frame[i] = RunsFrame(i);
+  static ScreenRect rects[kMaxChangeRects];
+  for (const PaletteChanges& changes :
+       {Changes({3, 16}), Changes({16}), Changes({3, 16, 255}), Changes({0, 1, 2, 4, 5})}) {
+    for (const AreaCase& c : kAreaCases) {
+      const ScreenRect area = FrameArea(c.screenWidth, c.screenHeight);
+      const int count = ChangeRects(frame.data(), changes, area, rects);
+      std::vector<uint8_t> covered(c.screenWidth * c.screenHeight, 0);
+      long long sent = 0, recoloured = 0;
+      for (int i = 0; i < count; ++i) {
+        const ScreenRect& r = rects[i];
+        ASSERT_TRUE(r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 &&
+                    r.x + r.width <= c.screenWidth && r.y + r.height <= c.screenHeight)
+            << c.screenWidth << "x" << c.screenHeight << " rect " << i;
+        sent += 1LL * r.width * r.height;
+        for (int y = r.y; y < r.y + r.height; ++y) {
+          for (int x = r.x; x < r.x + r.width; ++x) ++covered[y * c.screenWidth + x];
+        }
+      }
+      int wrong = 0;
+      for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+          const int source = (y - area.y) * 200 / area.height * 320 + (x - area.x) * 320 / area.width;
+          const bool changed = EntryChanged(changes, frame[source]);
+          recoloured += changed;
+          if (changed ? covered[y * c.screenWidth + x] != 1 : covered[y * c.screenWidth + x] > 1) {
+            ++wrong;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.screenWidth << "x" << c.screenHeight;
+      EXPECT_LE(2 * sent, 3 * recoloured) << c.screenWidth << "x" << c.screenHeight;
+      if (area.width >= kFrameWidth) {  // every frame column shown
+        EXPECT_GT(recoloured, 0) << c.screenWidth << "x" << c.screenHeight;
+      }
+    }
+  }
+}
+
+struct MergeCase {
+  const char* what;
+  int firstLeft, firstRight, secondLeft, secondRight;  // two runs of 16 in frame rows 10..12
+  std::vector<ScreenRect> rects;                        // at 960x720: 3 screen columns, 3.6 rows each
+};
+
+TEST(ChangeRects, MergeNearRunsAndEqualRows) {
+  // clang-format off
+  const MergeCase cases[] = {
+    {"touching",     100, 110, 110, 120, {{300, 36, 60, 11}}},
+    {"narrow gap",   100, 110, 111, 120, {{300, 36, 60, 11}}},
+    {"gap at 1.5",   100, 110, 120, 130, {{300, 36, 90, 11}}},  // 30 wide, 20 recoloured
+    {"wider gap",    100, 110, 121, 130, {{300, 36, 30, 11}, {363, 36, 27, 11}}},
+    {"far apart",    0,   1,   318, 320, {{0, 36, 3, 11}, {954, 36, 6, 11}}},
+  };
+  // clang-format on
+  static ScreenRect rects[kMaxChangeRects];
+  const ScreenRect area = FrameArea(960, 720);
+  for (const MergeCase& c : cases) {
+    std::vector<uint8_t> frame(kFrameSize, 7);
+    for (int row = 10; row < 13; ++row) {
+      for (int x = c.firstLeft; x < c.firstRight; ++x) frame[row * 320 + x] = 16;
+      for (int x = c.secondLeft; x < c.secondRight; ++x) frame[row * 320 + x] = 16;
+    }
+    const int count = ChangeRects(frame.data(), Changes({16}), area, rects);
+    ASSERT_EQ(count, static_cast<int>(c.rects.size())) << c.what;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(rects[i].x, c.rects[i].x) << c.what;
+      EXPECT_EQ(rects[i].y, c.rects[i].y) << c.what;
+      EXPECT_EQ(rects[i].width, c.rects[i].width) << c.what;
+      EXPECT_EQ(rects[i].height, c.rects[i].height) << c.what;
+    }
+  }
+  std::vector<uint8_t> frame(kFrameSize, 7);
+  EXPECT_EQ(ChangeRects(frame.data(), Changes({16}), area, rects), 0) << "nothing of 16 shown";
 }
 
 }  // namespace
