@@ -5,6 +5,9 @@
 //   notice_probe frame          checks the whole frame once: the picture in the
 //                               VGA default palette, entries 16 and 3 at greys of
 //                               the pulse; prints "tick N 16=L 3=L" (N: 1..462)
+//   notice_probe screen         the same for every pixel of the screen: the frame
+//                               scaled to 4:3, nearest-neighbour, centred, and
+//                               black around it
 //   notice_probe wait-frame S   waits up to S seconds for a frame to check out;
 //                               prints the CLOCK_REALTIME nanoseconds it did
 //   notice_probe watch S        follows entry 16 for S seconds; prints the ticks
@@ -151,7 +154,10 @@ int TickShowing(const Levels& levels, const Rgb& shown16, const Rgb& shown3) {
 }
 
 // Checks every frame pixel of one capture; prints what it found.
-bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet) {
+// With everyPixel, every pixel of the screen instead: each screen pixel of
+// the 4:3 area shows its nearest frame pixel, everything around it is black.
+bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet,
+                bool everyPixel = false) {
   XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height,
                             AllPlanes, ZPixmap);
   if (image == nullptr) return false;
@@ -162,7 +168,26 @@ bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet) {
   ScreenPoint(screen, at3 % kFrameWidth, at3 / kFrameWidth, &sx, &sy);
   const Rgb shown3 = PixelOf(image, sx, sy);
   int wrong = 0;
-  for (int y = 0; y < kFrameHeight; ++y) {
+  const ScreenRect& area = screen.area;
+  for (int y = 0; everyPixel && y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      Rgb expected = {0, 0, 0};
+      int index = -1;
+      if (x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height) {
+        index = NoticePicture[(y - area.y) * kFrameHeight / area.height * kFrameWidth +
+                              (x - area.x) * kFrameWidth / area.width];
+        expected = index == 16 ? shown16 : index == 3 ? shown3 : Shown(kVgaDefaultPalette[index]);
+      }
+      const Rgb actual = PixelOf(image, x, y);
+      if (actual == expected) continue;
+      if (wrong++ == 0 && !quiet) {
+        printf("screen pixel (%d, %d), index %d: shown %d,%d,%d, expected %d,%d,%d\n", x, y,
+               index, actual.red, actual.green, actual.blue, expected.red, expected.green,
+               expected.blue);
+      }
+    }
+  }
+  for (int y = 0; !everyPixel && y < kFrameHeight; ++y) {
     for (int x = 0; x < kFrameWidth; ++x) {
       const uint8_t index = NoticePicture[y * kFrameWidth + x];
       const Rgb expected = index == 16 ? shown16 : index == 3 ? shown3
@@ -280,7 +305,7 @@ int Close(const XScreenView& screen, Window window) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: notice_probe frame | wait-frame S | watch S | close WINDOW | snapshot FILE\n");
+  fprintf(stderr, "usage: notice_probe frame | screen | wait-frame S | watch S | close WINDOW | snapshot FILE\n");
   return 2;
 }
 
@@ -295,6 +320,7 @@ int main(int argc, char** argv) {
   }
   const Levels levels = ExpectedPulseLevels();
   if (strcmp(argv[1], "frame") == 0) return CheckFrame(screen, levels, false) ? 0 : 1;
+  if (strcmp(argv[1], "screen") == 0) return CheckFrame(screen, levels, false, true) ? 0 : 1;
   if (argc < 3) return Usage();
   if (strcmp(argv[1], "wait-frame") == 0) {
     const double end = NowSeconds() + atof(argv[2]);

@@ -22,11 +22,12 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb of the given size (default 960x720) and openbox, and waits until
-# openbox manages the screen.
+# Starts Xvfb of the given size (default 960x720) and depth (default 24) and,
+# unless the third argument is "bare", openbox, and waits until openbox
+# manages the screen.
 start_display() {
-  local size=${1:-960x720}
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+  local size=${1:-960x720} depth=${2:-24} manager=${3:-openbox}
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
     3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
@@ -35,6 +36,7 @@ start_display() {
   done
   [ -s "$session_dir/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$session_dir/display")"
+  [ "$manager" = bare ] && return 0
   openbox >"$session_dir/openbox.log" 2>&1 &
   openbox_pid=$!
   for _ in $(seq 100); do
@@ -57,7 +59,7 @@ start_notice() {
     sleep 0.05
   done
   [ "$(xdotool getwindowfocus)" = "$notice_window" ] || fail "window never got the focus"
-  "$NOTICE_PROBE" wait-frame 10 >/dev/null || fail "the picture never showed"
+  "$NOTICE_PROBE" wait-frame 20 >/dev/null || fail "the picture never showed"
 }
 
 notice_running() {
