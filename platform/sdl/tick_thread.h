@@ -12,5 +12,13 @@
 void StartTicking(TickWork work, TickWork afterTick);
 
 // Ends the thread: once this returns, neither function runs again. Does
-// nothing when not ticking.
+// nothing when not ticking. Not from the tick thread itself.
 void StopTicking();
+
+// For ways out of the program other than the main flow (the process ending
+// while the tick runs, the display lost): from any thread, the tick thread
+// included, and never waiting for anything but a run of the work in progress.
+// Once it returns no run of the work starts again (afterTick may still be
+// under way); the thread ends by itself. Also done by exit() whenever the
+// process ends with the tick running, so that ending never aborts.
+void HaltTicking();

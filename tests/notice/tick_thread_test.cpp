@@ -1,7 +1,10 @@
-// The tick thread: runs never overlap, none comes after StopTicking returns,
-// and the palette it writes is read by another thread without a race (run
-// under ThreadSanitizer with the tsan preset).
+// The tick thread: runs never overlap, none comes after StopTicking or
+// HaltTicking returns, the process ends cleanly while it ticks, and the
+// palette it writes is read by another thread without a race (run under
+// ThreadSanitizer with the tsan preset).
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -65,6 +68,65 @@ TEST(TickThread, StopWithoutStartDoesNothing) {
   StopTicking();
 }
 
+void QuickWork() { ++runs; }
+void Nothing() {}
+
+// HaltTicking from another thread, or from the tick thread right after a run
+// (where a lost display calls it): no run starts afterwards, and the thread
+// can still be joined and started again.
+std::atomic<bool> haltInAfterTick{false};
+std::atomic<int> haltedAtRun{-1};
+
+void HaltAfterThirdRun() {
+  if (haltInAfterTick.load() && runs.load() == 3 && haltedAtRun.load() < 0) {
+    HaltTicking();
+    haltedAtRun = runs.load();
+  }
+}
+
+TEST(TickThread, NoRunAfterHalt) {
+  for (bool fromTickThread : {false, true}) {
+    ResetCounts();
+    haltedAtRun = -1;
+    haltInAfterTick = fromTickThread;
+    StartTicking(QuickWork, HaltAfterThirdRun);
+    ASSERT_TRUE(WaitForRuns(3)) << "from tick thread " << fromTickThread;
+    if (!fromTickThread) {
+      HaltTicking();
+      haltedAtRun = runs.load();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // more than three ticks
+    EXPECT_EQ(runs.load(), haltedAtRun.load()) << "from tick thread " << fromTickThread;
+    StopTicking();
+  }
+  ResetCounts();
+  StartTicking(QuickWork, Nothing);
+  EXPECT_TRUE(WaitForRuns(2)) << "no start after a halt";
+  StopTicking();
+}
+
+// The process ends with the tick running, from the main thread or from the
+// tick thread itself (as Xlib does when the display goes away): the code
+// given to exit() comes out, not std::terminate's abort.
+void ExitNow() { exit(4); }
+
+TEST(TickThreadDeathTest, ExitWhileTickingKeepsTheExitCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        StartTicking(QuickWork, Nothing);
+        WaitForRuns(2);
+        exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EXIT(
+      {
+        StartTicking(QuickWork, ExitNow);
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+      },
+      ::testing::ExitedWithCode(4), "");
+}
+
 std::atomic<int> greyTicks{0};
 
 // Writes the entries as a tick does: a new grey on each run.
@@ -74,8 +136,6 @@ void WriteGreys() {
   StoreSharedPaletteEntry(3, {static_cast<uint8_t>(63 - grey), static_cast<uint8_t>(63 - grey),
                               static_cast<uint8_t>(63 - grey)});
 }
-
-void Nothing() {}
 
 TEST(TickThread, PaletteWritesReachTheReaderWhole) {
   ResetSharedPalette();
