@@ -92,17 +92,28 @@ bool countingPixels = false;
 long long partialUpdates = 0, pixelsSent = 0, pixelsRecoloured = 0;
 
 void CountPixels(bool whole, const PaletteChanges& changes, const ScreenRect* rects, int count) {
+  // The pulse changes the same entries on every tick: count their pixels
+  // again only when the entries or the frame's place change.
+  static PaletteChanges counted{};
+  static ScreenRect countedArea{};
+  static long long recoloured = 0;
   if (whole || count == 0) return;
   ++partialUpdates;
   for (int i = 0; i < count; ++i) pixelsSent += 1LL * rects[i].width * rects[i].height;
-  for (int row = 0; row < kFrameHeight; ++row) {
-    const int height = FrameRowTop(area, row + 1) - FrameRowTop(area, row);
-    for (int x = 0; x < kFrameWidth; ++x) {
-      if (EntryChanged(changes, frame[row * kFrameWidth + x])) {
-        pixelsRecoloured += 1LL * height * (FrameColumnLeft(area, x + 1) - FrameColumnLeft(area, x));
+  if (memcmp(&counted, &changes, sizeof changes) != 0 || memcmp(&countedArea, &area, sizeof area) != 0) {
+    counted = changes;
+    countedArea = area;
+    recoloured = 0;
+    for (int row = 0; row < kFrameHeight; ++row) {
+      const int height = FrameRowTop(area, row + 1) - FrameRowTop(area, row);
+      for (int x = 0; x < kFrameWidth; ++x) {
+        if (EntryChanged(changes, frame[row * kFrameWidth + x])) {
+          recoloured += 1LL * height * (FrameColumnLeft(area, x + 1) - FrameColumnLeft(area, x));
+        }
       }
     }
   }
+  pixelsRecoloured += recoloured;
 }
 
 void ReportPixelCounts() {
@@ -178,7 +189,8 @@ void SetPictureMode() {
   // The plain software framebuffer: the cheapest way to show a frame that
   // changes a few rows at a time. The environment can still choose otherwise.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-  countingPixels = getenv("NOTICE_PIXEL_COUNTS") != nullptr;
+  const char* counting = getenv("NOTICE_PIXEL_COUNTS");
+  countingPixels = counting != nullptr && counting[0] != 0;
   memset(frame, 0, sizeof frame);
   NoteEntriesInRows();
   ResetSharedPalette();
