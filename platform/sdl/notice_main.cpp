@@ -3,33 +3,69 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "notice/notice_flow.h"
+#include "platform/sdl/display_choice.h"
+#include "platform/sdl/end_signals.h"
+#include "platform/sdl/lost_display.h"
 
 namespace {
 
-// The PC always has a display. Here there may be none (no X or Wayland
-// session): SDL then falls back to drivers that show nothing and take no
-// keys, and the program would wait for ever for a key nobody can press. Those
-// drivers are used only when asked for by name in SDL_VIDEODRIVER.
-bool DisplayAvailable() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool invisible = driver != nullptr && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0);
-  if (invisible && getenv("SDL_VIDEODRIVER") == nullptr) {
-    SDL_SetError("only the invisible \"%s\" video driver is available", driver);
-    return false;
+// notice writes no text of its own but for its one line on failure; SDL's
+// log would add its own on the way.
+void LogNothing(void*, int, SDL_LogPriority, const char*) {}
+
+// SDL talks to the session bus (screen saver, input methods) when there is
+// one. Where none is named, libdbus would start one of its own (dbus-launch
+// with a dbus-daemon behind it) that outlives notice: SDL is kept off the
+// bus then, unless the user's own bus waits at its usual place.
+void StayOffAnUnnamedSessionBus() {
+  const char* address = getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && address[0] != '\0') return;
+  const char* runtimeDir = getenv("XDG_RUNTIME_DIR");
+  if (runtimeDir != nullptr && runtimeDir[0] == '/') {
+    char userBus[4096];
+    struct stat bus {};
+    if (snprintf(userBus, sizeof userBus, "%s/bus", runtimeDir) < static_cast<int>(sizeof userBus) &&
+        stat(userBus, &bus) == 0 && S_ISSOCK(bus.st_mode)) {
+      return;
+    }
   }
-  return true;
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// The PC always has a display. Here there may be none; SDL would then fall
+// back to drivers that show nothing and take no keys, and the program would
+// wait for ever for a key nobody can press. Only the displays the
+// environment names are tried, unless SDL_VIDEODRIVER says otherwise.
+bool OpenDisplay() {
+  const DisplayEnvironment environment{getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"),
+                                       getenv("XDG_RUNTIME_DIR"), getenv("SDL_VIDEODRIVER")};
+  bool tried = true;
+  if (environment.driverAsked == nullptr || environment.driverAsked[0] == '\0') {
+    const char* drivers = VideoDriversFor(environment);
+    tried = drivers != nullptr;
+    if (tried) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  }
+  if (tried && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  char line[512];
+  DescribeNoDisplay(environment, line, sizeof line);
+  fprintf(stderr, "%s\n", line);
+  return false;
 }
 
 }  // namespace
 
 int main() {
-  if (!DisplayAvailable()) {
-    fprintf(stderr, "notice: no display to show the picture on: %s\n", SDL_GetError());
+  SDL_LogSetOutputFunction(LogNothing, nullptr);
+  StayOffAnUnnamedSessionBus();
+  CatchEndSignals();
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+  if (!OpenDisplay()) {
     SDL_Quit();
     return 1;
   }
+  EndOnLostDisplay();
   return RunNotice();
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "notice/notice_platform.h"
+#include "platform/sdl/end_signals.h"
 #include "platform/sdl/keystroke_filter.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_screen.h"
@@ -21,11 +22,11 @@ std::atomic<bool> wakePending{false};
 // 0 until PrepareWakeForNewColours registered it; no event has type 0.
 Uint32 NewColoursEvent() { return newColoursEvent.load(); }
 
-// A closed window (or an interrupt signal, which SDL turns into a quit) counts
-// as a keystroke, so the program leaves along its one way out.
+// A closed window counts as a keystroke, so the program leaves along its one
+// way out; so does a signal asking it to end (end_signals.h).
 void HandleEvent(const SDL_Event& event) {
   if (event.type == SDL_KEYDOWN) {
-    if (MakesKeystroke(event.key.keysym.sym)) ++keystrokesQueued;
+    if (MakesKeystroke(event.key.keysym.sym, event.key.keysym.mod)) ++keystrokesQueued;
   } else if (event.type == SDL_QUIT) {
     ++keystrokesQueued;
   } else if (event.type == SDL_WINDOWEVENT) {
@@ -68,15 +69,15 @@ void WakeForNewColours() {
 
 bool KeystrokeWaiting() {
   // Without a window no key can come: let the program end.
-  if (!ScreenIsOpen()) return true;
+  if (!ScreenIsOpen() || EndSignalArrived()) return true;
   HandleWaitingEvents();
   PresentScreenChanges();
   if (keystrokesQueued > 0) return true;
   SleepUntilEvent();
-  return keystrokesQueued > 0;
+  return keystrokesQueued > 0 || EndSignalArrived();
 }
 
 void ReadKeystroke() {
-  while (ScreenIsOpen() && keystrokesQueued == 0) SleepUntilEvent();
+  while (ScreenIsOpen() && keystrokesQueued == 0 && !EndSignalArrived()) SleepUntilEvent();
   if (keystrokesQueued > 0) --keystrokesQueued;
 }
