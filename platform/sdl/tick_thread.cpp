@@ -15,6 +15,8 @@ namespace {
 std::mutex stopMutex;
 std::condition_variable stopRequested;
 bool stopping = false;  // guarded by stopMutex
+std::condition_variable tickerEnded;
+bool ended = false;  // guarded by stopMutex: RunTicks has returned
 
 // Held for each run of the work, which never blocks: HaltTicking waits on it
 // for the run in progress and no longer.
@@ -34,8 +36,20 @@ struct TickerThread {
 };
 TickerThread ticker;
 
+// Says so when RunTicks returns, by whichever way.
+struct EndNotice {
+  ~EndNotice() {
+    {
+      std::lock_guard<std::mutex> lock(stopMutex);
+      ended = true;
+    }
+    tickerEnded.notify_all();
+  }
+};
+
 void RunTicks(TickWork work, TickWork afterTick, std::chrono::steady_clock::time_point start) {
   onTickThread = true;
+  const EndNotice endNotice;
   std::unique_lock<std::mutex> lock(stopMutex);
   for (uint64_t tick = 1;; ++tick) {
     const auto deadline = start + std::chrono::nanoseconds(TickDeadlineNanoseconds(tick));
@@ -69,6 +83,7 @@ void StartTicking(TickWork work, TickWork afterTick) {
   {
     std::lock_guard<std::mutex> lock(stopMutex);
     stopping = false;
+    ended = false;
   }
   halted.store(false);
   ticker.thread = std::thread(RunTicks, work, afterTick, std::chrono::steady_clock::now());
@@ -90,4 +105,13 @@ void HaltTicking() {
     halted.store(true);
   }
   RequestStop();
+  if (onTickThread) return;
+  // Stopped, the thread ends at once, unless it is held up outside the work
+  // (on a lost display, in Xlib): then it is left to the end of the process.
+  std::unique_lock<std::mutex> lock(stopMutex);
+  if (tickerEnded.wait_for(lock, std::chrono::milliseconds(200), [] { return ended; }) &&
+      ticker.thread.joinable()) {
+    lock.unlock();
+    ticker.thread.join();
+  }
 }

@@ -17,8 +17,9 @@ void StopTicking();
 
 // For ways out of the program other than the main flow (the process ending
 // while the tick runs, the display lost): from any thread, the tick thread
-// included, and never waiting for anything but a run of the work in progress.
-// Once it returns no run of the work starts again (afterTick may still be
-// under way); the thread ends by itself. Also done by exit() whenever the
+// included, waiting only for a run of the work in progress and, off the tick
+// thread, a moment for the thread to end (then it is joined; one held up
+// elsewhere is left to the end of the process). Once it returns no run of
+// the work starts again (afterTick may still be under way). Also done by exit() whenever the
 // process ends with the tick running, so that ending never aborts.
 void HaltTicking();
