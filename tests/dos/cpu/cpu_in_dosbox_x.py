@@ -21,6 +21,7 @@ RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_dosbox_x.
 # Emulated time runs slower than real time on a loaded machine: the limit only
 # stops a hung run.
 SECONDS = 60
+EMULATOR_ATTEMPTS = 3
 # How long a program that got past the check is watched waiting for a key.
 WAITING_SECONDS = 10
 
@@ -31,9 +32,15 @@ class DosXFolder(DosFolder):
         conf = conf.replace("[cpu]\n", f"[cpu]\ncputype={cputype}\n").replace("cycles=fixed 30000", "cycles=3000")
         conf = conf.replace("\nexit\n", "\n")  # the runner ends the run once EXIT.TXT is there
         self.write("DOSBOX.CNF", conf.encode())
-        subprocess.run(["node", RUNNER, NODE_MODULES, self.path, self.file("DOSBOX.CNF"), str(seconds)],
-                       check=True, timeout=seconds + 60, stdout=subprocess.DEVNULL)
-        return self.collect()
+        # The emulator itself now and then dies on a loaded machine before the
+        # program runs (an exception inside its WebAssembly module): such a
+        # run says nothing about the program, so it is tried again.
+        for attempt in range(EMULATOR_ATTEMPTS):
+            ended = subprocess.run(["node", RUNNER, NODE_MODULES, self.path, self.file("DOSBOX.CNF"), str(seconds)],
+                                   timeout=seconds + 60, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            if ended.returncode == 0:
+                return self.collect()
+        raise AssertionError(f"DOSBox-X failed {EMULATOR_ATTEMPTS} times; last: {ended.stderr[-2000:]!r}")
 
 
 class Processors(unittest.TestCase):
