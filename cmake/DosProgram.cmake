@@ -3,6 +3,8 @@
 # ${PROJECT_BINARY_DIR}/dos, each beside its ELF (for nm and objdump -m i8086)
 # and its link map.
 
+# Included only when TUNEYARD_DOS is on, which Toolchain.cmake turns on only
+# after it has found these to work.
 find_program(TUNEYARD_DOS_AS as REQUIRED)
 find_program(TUNEYARD_DOS_LD ld REQUIRED)
 find_program(TUNEYARD_DOS_OBJCOPY objcopy REQUIRED)

@@ -16,6 +16,74 @@ set(TUNEYARD_DOS_FLAGS
     -fno-tree-loop-distribute-patterns -mgeneral-regs-only --param=min-pagesize=0
     -ffunction-sections -fdata-sections)
 
+# The DOS part (the freestanding check of the cores, SETUP.COM, NOTICE.EXE
+# and their DOSBox tests) needs a g++ that takes the flags above and GNU
+# binutils that assemble and link i386 code. It is on by default only where
+# both are found to work; -DTUNEYARD_DOS=ON insists on it, OFF leaves it out.
+function(tuneyard_dos_support result reason)
+  set(${result} OFF PARENT_SCOPE)
+  if(TUNEYARD_FUZZ)
+    set(${reason} "the fuzz build has no DOS part" PARENT_SCOPE)
+    return()
+  endif()
+  include(CheckCXXSourceCompiles)
+  include(CMakePushCheckState)
+  cmake_push_check_state(RESET)
+  list(JOIN TUNEYARD_DOS_FLAGS " " CMAKE_REQUIRED_FLAGS)
+  set(CMAKE_REQUIRED_QUIET ON)
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  check_cxx_source_compiles("int tuneyard_dos_probe(int x) { return x * 3; }" TUNEYARD_DOS_FLAGS_WORK)
+  cmake_pop_check_state()
+  if(NOT TUNEYARD_DOS_FLAGS_WORK)
+    set(${reason} "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER} does not take the 16-bit freestanding flags" PARENT_SCOPE)
+    return()
+  endif()
+  find_program(TUNEYARD_DOS_AS as)
+  find_program(TUNEYARD_DOS_LD ld)
+  find_program(TUNEYARD_DOS_OBJCOPY objcopy)
+  foreach(tool TUNEYARD_DOS_AS TUNEYARD_DOS_LD TUNEYARD_DOS_OBJCOPY)
+    if(NOT ${tool})
+      set(${reason} "${tool} (GNU binutils) not found" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  if(NOT DEFINED CACHE{TUNEYARD_DOS_BINUTILS_WORK})
+    set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/tuneyard_dos_probe)
+    file(MAKE_DIRECTORY ${probe})
+    file(WRITE ${probe}/probe.s ".code16\n.globl _start\n_start:\n  ret\n")
+    execute_process(COMMAND ${TUNEYARD_DOS_AS} --32 -o ${probe}/probe.o ${probe}/probe.s
+                    RESULT_VARIABLE as_result OUTPUT_QUIET ERROR_QUIET)
+    set(work OFF)
+    if(as_result EQUAL 0)
+      execute_process(COMMAND ${TUNEYARD_DOS_LD} -m elf_i386 -nostdlib -o ${probe}/probe.elf ${probe}/probe.o
+                      RESULT_VARIABLE ld_result OUTPUT_QUIET ERROR_QUIET)
+      if(ld_result EQUAL 0)
+        set(work ON)
+      endif()
+    endif()
+    set(TUNEYARD_DOS_BINUTILS_WORK ${work} CACHE INTERNAL "as --32 and ld -m elf_i386 work")
+  endif()
+  if(NOT TUNEYARD_DOS_BINUTILS_WORK)
+    set(${reason} "${TUNEYARD_DOS_AS} --32 or ${TUNEYARD_DOS_LD} -m elf_i386 cannot build i386 code" PARENT_SCOPE)
+    return()
+  endif()
+  set(${result} ON PARENT_SCOPE)
+endfunction()
+
+if(DEFINED TUNEYARD_DOS AND NOT TUNEYARD_DOS)
+  set(TUNEYARD_DOS OFF CACHE BOOL "Build the DOS programs, their tests and the freestanding check of the cores")
+else()
+  tuneyard_dos_support(tuneyard_dos_supported tuneyard_dos_reason)
+  if(DEFINED TUNEYARD_DOS AND NOT tuneyard_dos_supported)
+    message(FATAL_ERROR "TUNEYARD_DOS is ON, but ${tuneyard_dos_reason}")
+  endif()
+  option(TUNEYARD_DOS "Build the DOS programs, their tests and the freestanding check of the cores"
+         ${tuneyard_dos_supported})
+  if(NOT TUNEYARD_DOS)
+    message(STATUS "TuneYard: DOS part off: ${tuneyard_dos_reason}")
+  endif()
+endif()
+
 # A hosted library or program of the project: warnings as errors, sanitizers
 # when asked for.
 function(tuneyard_hosted target)
@@ -36,20 +104,24 @@ function(tuneyard_hosted target)
   endif()
 endfunction()
 
-# Compiles a core's sources as 16-bit freestanding objects in every build, so
-# that a heap allocation, an exception, iostream or a float in a core breaks
-# the build at once. The objects are not linked here.
+# Compiles a core's sources as 16-bit freestanding objects in every build with
+# the DOS part, so that a heap allocation, an exception, iostream or a float in
+# a core breaks the build at once. The objects are not linked here. They stay
+# out of compile_commands.json: clang tooling does not take the g++ -m16 flags.
 function(tuneyard_dos_check target)
-  if(TUNEYARD_FUZZ)  # the fuzz build is clang's, which has no g++ -m16 flags
+  if(NOT TUNEYARD_DOS)
     return()
   endif()
   add_library(${target} OBJECT ${ARGN})
   set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_EXTENSIONS OFF
-                                             POSITION_INDEPENDENT_CODE OFF)
+                                             POSITION_INDEPENDENT_CODE OFF
+                                             EXPORT_COMPILE_COMMANDS OFF)
   target_compile_options(${target} PRIVATE ${TUNEYARD_DOS_FLAGS} ${TUNEYARD_WARNINGS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}
                              SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/platform/dos/include)
   target_compile_definitions(${target} PRIVATE TUNEYARD_FREESTANDING=1)
 endfunction()
 
-include(${CMAKE_CURRENT_LIST_DIR}/DosProgram.cmake)
+if(TUNEYARD_DOS)
+  include(${CMAKE_CURRENT_LIST_DIR}/DosProgram.cmake)
+endif()

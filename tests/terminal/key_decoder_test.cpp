@@ -374,7 +374,7 @@ TEST(KeyDecoder, EightBitIntroducersAreTheirEscForms) {
 TEST(KeyDecoder, NoByteAfterAnyPrefixLeavesTheDecoderStuck) {
   const char* prefixes[] = {"\x1b",     "\x1b\x1b", "\x1b[",     "\x1b[1;",   "\x1bO",   "\x1b[[",
                             "\xc3",     "\xf0\x9f", "\x1b[M",    "\x1b[M ",   "\x9b",    "\x1b]",
-                            "\x1b]0;t", "\x1bP\xc3", "\x1b]\x1b", "\x1b]0;\x1b", "\x9d" "t"};
+                            "\x1b]0;t", "\x1bP\xc3", "\x1b]\x1b", "\x1b]0;\x1b", ("\x9d" "t")};
   for (const char* prefix : prefixes) {
     for (int byte = 0; byte < 256; ++byte) {
       KeyDecoder decoder{};
