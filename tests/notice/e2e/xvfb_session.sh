@@ -49,10 +49,16 @@ start_display() {
 # Starts notice and waits until its window is viewable, has the focus and
 # shows the picture. Sets notice_pid and notice_window.
 start_notice() {
-  "$NOTICE" &
+  "$NOTICE" 2>"$session_dir/notice.err" &
   notice_pid=$!
-  notice_window=$(xdotool search --sync --onlyvisible --name '^TuneYard$' | head -n1)
-  [ -n "$notice_window" ] || fail "no window"
+  notice_window=""
+  for _ in $(seq 400); do
+    notice_window=$(xdotool search --onlyvisible --name '^TuneYard$' 2>/dev/null | head -n1)
+    [ -n "$notice_window" ] && break
+    kill -0 "$notice_pid" 2>/dev/null || fail "notice ended before its window showed: $(cat "$session_dir/notice.err")"
+    sleep 0.05
+  done
+  [ -n "$notice_window" ] || fail "no window within 20 s; notice said: $(cat "$session_dir/notice.err")"
   for _ in $(seq 100); do
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notice_window" ] && break
     xdotool windowfocus "$notice_window" 2>/dev/null
