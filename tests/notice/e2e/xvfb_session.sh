@@ -53,7 +53,7 @@ start_notice() {
   notice_pid=$!
   notice_window=""
   for _ in $(seq 400); do
-    notice_window=$(xdotool search --onlyvisible --name '^TuneYard$' 2>/dev/null | head -n1)
+    notice_window=$(xdotool search --onlyvisible --name '^TuneYard$' 2>/dev/null | head -n1 || true)
     [ -n "$notice_window" ] && break
     kill -0 "$notice_pid" 2>/dev/null || fail "notice ended before its window showed: $(cat "$session_dir/notice.err")"
     sleep 0.05
