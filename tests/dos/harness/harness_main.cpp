@@ -21,7 +21,6 @@
 
 extern "C" void KeyboardHook();
 extern "C" FarPointer PreviousKeyboardVector;
-extern "C" char __stack_top[];
 extern "C" void WriteProtectHook();
 extern "C" FarPointer PreviousDosVector;
 extern "C" FarPointer CriticalErrorHandler;
@@ -38,11 +37,6 @@ constexpr uint8_t kControlCInterrupt = 0x23;
 constexpr uint8_t kCriticalErrorInterrupt = 0x24;
 constexpr uint8_t kDosInterrupt = 0x21;
 constexpr int kSetupFailed = 255;
-
-// Offsets in the program segment prefix.
-constexpr uintptr_t kCommandTail = 0x80;  // length byte, text, CR
-constexpr uintptr_t kFirstFcb = 0x5C;
-constexpr uintptr_t kSecondFcb = 0x6C;
 
 constexpr int kNameSize = 13;
 
@@ -78,14 +72,6 @@ bool HasOption(const char* option) {
   return false;
 }
 
-// Keeps only the harness's image and stack, so the program has memory.
-bool FreeUnusedMemory() {
-  const uintptr_t end = reinterpret_cast<uintptr_t>(__stack_top);
-  return DosResizeOwnMemory(static_cast<uint16_t>((end + 15) / 16));
-}
-
-FarPointer Here(uintptr_t offset) { return FarPointer{static_cast<uint16_t>(offset), CodeSegment()}; }
-
 const char* Compared(FarPointer now, FarPointer expected) { return now == expected ? "restored" : "changed"; }
 
 // The display left by an earlier program, through int 10h.
@@ -110,9 +96,6 @@ int main() {
     return kSetupFailed;
   }
 
-  static const uint8_t emptyTail[] = {0, '\r'};
-  const ExecParameters parameters{0, Here(reinterpret_cast<uintptr_t>(emptyTail)), Here(kFirstFcb),
-                                  Here(kSecondFcb)};
   PrepareDisplay();
   const FarPointer breakKeyBefore = DosGetVector(kBreakKeyInterrupt);
   const FarPointer controlCBefore = DosGetVector(kControlCInterrupt);
@@ -126,7 +109,7 @@ int main() {
   PreviousKeyboardVector = DosGetVector(kKeyboardInterrupt);
   DosSetVector(kKeyboardInterrupt, hook);
 
-  const int32_t executed = DosExecute(program, &parameters);
+  const int32_t executed = DosExecuteWithoutArguments(program);
   if (writeProtected) DosSetVector(kDosInterrupt, PreviousDosVector);
   const uint16_t returnCode = DosReturnCode();
   AppendSnapshot();

@@ -14,13 +14,11 @@
 #include "platform/dos/common/dos_vectors.h"
 #include "platform/dos/common/far_memory.h"
 #include "tests/dos/harness/dos_process.h"
-#include "tests/dos/notice/dos_memory.h"
 #include "tests/dos/notice/dos_print.h"
 #include "tests/dos/notice/tick_log.h"
 
 extern "C" void TimerHook();
 extern "C" FarPointer PreviousTimerVector;
-extern "C" char __stack_top[];
 
 namespace {
 
@@ -29,9 +27,6 @@ constexpr uint8_t kWatchedVectors[] = {0x1C, 0x1B, 0x23};
 constexpr int kSetupFailed = 255;
 
 // Offsets in the program segment prefix.
-constexpr uintptr_t kCommandTail = 0x80;  // length byte, text, CR
-constexpr uintptr_t kFirstFcb = 0x5C;
-constexpr uintptr_t kSecondFcb = 0x6C;
 
 bool IsAction(char letter) {
   for (const char* known = "FKBDCE"; *known != '\0'; ++known) {
@@ -62,14 +57,6 @@ int ReadPlan(PlannedAction* actions) {
   }
   return count;
 }
-
-// Keeps only the helper's image and stack, so NOTICE.EXE has memory.
-bool FreeUnusedMemory() {
-  const uintptr_t end = reinterpret_cast<uintptr_t>(__stack_top);
-  return DosResizeOwnMemory(static_cast<uint16_t>((end + 15) / 16));
-}
-
-FarPointer Here(uintptr_t offset) { return FarPointer{static_cast<uint16_t>(offset), CodeSegment()}; }
 
 void Report(const char* name, const char* value) {
   char line[40];
@@ -127,9 +114,6 @@ int main() {
   const uint16_t frame_segment = DosAllocate(kFrameParagraphs);
   if (frame_segment == 0) return kSetupFailed;
 
-  static const uint8_t emptyTail[] = {0, '\r'};
-  const ExecParameters parameters{0, Here(reinterpret_cast<uintptr_t>(emptyTail)), Here(kFirstFcb),
-                                  Here(kSecondFcb)};
   FarPointer before[sizeof kWatchedVectors];
   for (unsigned i = 0; i < sizeof kWatchedVectors; ++i) before[i] = DosGetVector(kWatchedVectors[i]);
   StartTickLog(actions, count, frame_segment);
@@ -137,7 +121,7 @@ int main() {
   PreviousTimerVector = DosGetVector(kTimerVector);
   DosSetVector(kTimerVector, hook);
 
-  const int32_t executed = DosExecute("NOTICE.EXE", &parameters);
+  const int32_t executed = DosExecuteWithoutArguments("NOTICE.EXE");
   const uint16_t return_code = DosReturnCode();
   const FarPointer timer_after = DosGetVector(kTimerVector);
   DosSetVector(kTimerVector, PreviousTimerVector);

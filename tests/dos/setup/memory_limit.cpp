@@ -4,34 +4,14 @@
 // code, or 255 when it could not be run.
 #include "tests/dos/harness/dos_process.h"
 
-extern "C" char __stack_top[];
 
 namespace {
 
-constexpr uintptr_t kCommandTail = 0x80;
-constexpr uintptr_t kFirstFcb = 0x5C;
-constexpr uintptr_t kSecondFcb = 0x6C;
 constexpr int kNameSize = 13;
 constexpr int kCouldNotRun = 255;
 constexpr uint16_t kParagraphsPerKilobyte = 64;
 constexpr uint16_t kEscape = 0x011B;
 constexpr uint16_t kN = 0x316E;
-
-// int 21h AH=48h ALLOCATE MEMORY: the segment, or 0 with the largest free
-// block in *largest.
-uint16_t DosAllocate(uint16_t paragraphs, uint16_t* largest) {
-  uint16_t result = 0x4800;
-  bool failed;
-  asm volatile("int $0x21" : "+a"(result), "+b"(paragraphs), "=@ccc"(failed) : : "memory");
-  *largest = paragraphs;
-  return failed ? 0 : result;
-}
-
-// int 21h AH=49h FREE MEMORY of the block at ES; ES is put back at once.
-void DosFree(uint16_t segment) {
-  uint16_t function = 0x4900;
-  asm volatile("pushw %%es\n\tmov %w1, %%es\n\tint $0x21\n\tpopw %%es" : "+a"(function) : "r"(segment) : "cc", "memory");
-}
 
 // int 16h AH=05h STORE KEYSTROKE in the BIOS buffer.
 void TypeAhead(uint16_t keystroke) {
@@ -69,20 +49,13 @@ bool ParseTail(uint16_t* kilobytes, char* program) {
   return n > 0 && *kilobytes > 0;
 }
 
-FarPointer Here(uintptr_t offset) {
-  uint16_t segment;
-  asm("mov %%cs, %w0" : "=r"(segment));
-  return FarPointer{static_cast<uint16_t>(offset), segment};
-}
 
 }  // namespace
 
 int main() {
   uint16_t kilobytes;
   char program[kNameSize];
-  const uintptr_t end = reinterpret_cast<uintptr_t>(__stack_top);
-  if (!ParseTail(&kilobytes, program) || !DosResizeOwnMemory(static_cast<uint16_t>((end + 15) / 16)))
-    return kCouldNotRun;
+  if (!ParseTail(&kilobytes, program) || !FreeUnusedMemory()) return kCouldNotRun;
 
   // What the held block takes from the largest free block, and one
   // paragraph more for the memory control block of what is left.
@@ -94,9 +67,7 @@ int main() {
 
   TypeAhead(kEscape);
   TypeAhead(kN);
-  static const uint8_t emptyTail[] = {0, '\r'};
-  const ExecParameters parameters{0, Here(reinterpret_cast<uintptr_t>(emptyTail)), Here(kFirstFcb), Here(kSecondFcb)};
-  const int32_t executed = DosExecute(program, &parameters);
+  const int32_t executed = DosExecuteWithoutArguments(program);
   DropTypedKeys();
   if (held != 0) DosFree(held);
   return executed == 0 ? static_cast<uint8_t>(DosReturnCode()) : kCouldNotRun;
