@@ -37,10 +37,13 @@ start_display() {
   [ -s "$session_dir/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$session_dir/display")"
   [ "$manager" = bare ] && return 0
-  openbox >"$session_dir/openbox.log" 2>&1 &
+  # openbox runs its start-up command once it manages the screen; a window
+  # mapped before then may never be mapped by it.
+  openbox --startup "touch $session_dir/openbox-ready" >"$session_dir/openbox.log" 2>&1 &
   openbox_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  for _ in $(seq 400); do
+    [ -e "$session_dir/openbox-ready" ] &&
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
   fail "openbox did not start"
