@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/default}
 NOTICE=$build/bin/notice
-NOTICE_PROBE=$build/bin/notice_probe
+NOTICE_PROBE=$build/tests/bin/notice_probe
 [ -x "$NOTICE" ] && [ -x "$NOTICE_PROBE" ] ||
   { echo "build notice and notice_probe first (cmake --build --preset default)" >&2; exit 2; }
 . "$root/tests/notice/e2e/xvfb_session.sh"
