@@ -9,12 +9,14 @@ option(TUNEYARD_FUZZ "Build only the libFuzzer targets and what they link (clang
 
 # Flags of the 16-bit real-mode build: no runtime library, no exceptions, no
 # RTTI, no floating point (any float use becomes a link error on DOS).
+# The g++-only ones are dropped from the compile database clang tooling reads.
+set(TUNEYARD_DOS_GCC_ONLY_FLAGS -fno-tree-loop-distribute-patterns --param=min-pagesize=0)
 set(TUNEYARD_DOS_FLAGS
     -m16 -march=i386 -Os -std=c++17 -ffreestanding -fno-exceptions -fno-rtti
     -fno-pic -fno-pie -fno-asynchronous-unwind-tables -fno-unwind-tables
     -fno-stack-protector -fcf-protection=none -fno-threadsafe-statics
-    -fno-tree-loop-distribute-patterns -mgeneral-regs-only --param=min-pagesize=0
-    -ffunction-sections -fdata-sections)
+    -mgeneral-regs-only -ffunction-sections -fdata-sections
+    ${TUNEYARD_DOS_GCC_ONLY_FLAGS})
 
 # The DOS part (the freestanding check of the cores, SETUP.COM, NOTICE.EXE
 # and their DOSBox tests) needs a g++ that takes the flags above and GNU
@@ -106,16 +108,14 @@ endfunction()
 
 # Compiles a core's sources as 16-bit freestanding objects in every build with
 # the DOS part, so that a heap allocation, an exception, iostream or a float in
-# a core breaks the build at once. The objects are not linked here. They stay
-# out of compile_commands.json: clang tooling does not take the g++ -m16 flags.
+# a core breaks the build at once. The objects are not linked here.
 function(tuneyard_dos_check target)
   if(NOT TUNEYARD_DOS)
     return()
   endif()
   add_library(${target} OBJECT ${ARGN})
   set_target_properties(${target} PROPERTIES CXX_STANDARD 17 CXX_EXTENSIONS OFF
-                                             POSITION_INDEPENDENT_CODE OFF
-                                             EXPORT_COMPILE_COMMANDS OFF)
+                                             POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(${target} PRIVATE ${TUNEYARD_DOS_FLAGS} ${TUNEYARD_WARNINGS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}
                              SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/platform/dos/include)

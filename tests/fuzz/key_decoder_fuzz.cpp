@@ -98,7 +98,7 @@ Keystroke NamedKeystroke(const NamedKey& key, int modifiers) {
 
 std::vector<Token> MakeFixedTokens() {
   std::vector<Token> tokens;
-  auto add = [&tokens](const std::string& bytes, Keys keys, uint8_t flags = 0) {
+  auto add = [&tokens](const std::string& bytes, const Keys& keys, uint8_t flags = 0) {
     tokens.push_back({bytes, keys, flags});
   };
 

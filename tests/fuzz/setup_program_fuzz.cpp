@@ -58,7 +58,7 @@ bool WaitsAtPrompt(const Screen& screen, const std::string& prompt) {
 }
 
 struct Field {
-  char key;
+  uint8_t key;
   const char* label;
   size_t offset;
   size_t size;
@@ -158,7 +158,7 @@ void CheckMenuShows(const Screen& menu, int selectionRow, const std::vector<uint
     } else {
       value = std::to_string(field.size == 2 ? Word(record, field.offset) : record[field.offset]);
     }
-    const std::string expected = std::string(1, field.key) + field.label + value;
+    const std::string expected = std::string(1, static_cast<char>(field.key)) + field.label + value;
     if (RowText(menu, selectionRow - 14 + item) != Padded(expected)) {
       FuzzFailure("the saved record is not what the menu showed");
     }

@@ -304,6 +304,13 @@ int Close(const XScreenView& screen, Window window) {
   return 0;
 }
 
+// A number of seconds, or -1 for text that is not one.
+double SecondsOf(const char* text) {
+  char* end = nullptr;
+  const double seconds = strtod(text, &end);
+  return end != text && *end == '\0' && seconds >= 0 ? seconds : -1;
+}
+
 int Usage() {
   fprintf(stderr, "usage: notice_probe frame | screen | wait-frame S | watch S | close WINDOW | snapshot FILE\n");
   return 2;
@@ -322,8 +329,10 @@ int main(int argc, char** argv) {
   if (strcmp(argv[1], "frame") == 0) return CheckFrame(screen, levels, false) ? 0 : 1;
   if (strcmp(argv[1], "screen") == 0) return CheckFrame(screen, levels, false, true) ? 0 : 1;
   if (argc < 3) return Usage();
+  const double seconds = SecondsOf(argv[2]);
   if (strcmp(argv[1], "wait-frame") == 0) {
-    const double end = NowSeconds() + atof(argv[2]);
+    if (seconds < 0) return Usage();
+    const double end = NowSeconds() + seconds;
     while (NowSeconds() < end) {
       if (CheckFrame(screen, levels, true)) {
         timespec now;
@@ -334,7 +343,7 @@ int main(int argc, char** argv) {
     }
     return 1;
   }
-  if (strcmp(argv[1], "watch") == 0) return Watch(screen, atof(argv[2]));
+  if (strcmp(argv[1], "watch") == 0) return seconds < 0 ? Usage() : Watch(screen, seconds);
   if (strcmp(argv[1], "snapshot") == 0) return Snapshot(screen, levels, argv[2]);
   if (strcmp(argv[1], "close") == 0) return Close(screen, strtoul(argv[2], nullptr, 0));
   return Usage();

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,19 @@ class PosixFilesTest : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(previous_), 0);
-    ASSERT_EQ(system(("chmod -R u+w " + directory_ + " && rm -rf " + directory_).c_str()), 0);
+    // Tests leave read-only directories behind; each is made writable again.
+    namespace fs = std::filesystem;
+    fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory_)) {
+      if (entry.is_directory() && !entry.is_symlink()) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+      }
+    }
+    fs::remove_all(directory_);
+  }
+  static long EntriesIn(const char* directory) {
+    const std::filesystem::directory_iterator entries(directory);
+    return std::distance(begin(entries), end(entries));
   }
   static void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -144,7 +158,7 @@ TEST_F(PosixFilesTest, SaveRewritesTheFileInPlace) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(Get(kConfigFileName), Image(2));
   EXPECT_EQ(Get("other-name"), Image(2));
-  EXPECT_EQ(system("test $(ls -A | wc -l) -eq 2"), 0);  // nothing new beside it
+  EXPECT_EQ(EntriesIn("."), 2);  // nothing new beside it
 }
 
 TEST_F(PosixFilesTest, DanglingLinkGetsItsTargetCreatedAndStaysALink) {
@@ -156,7 +170,7 @@ TEST_F(PosixFilesTest, DanglingLinkGetsItsTargetCreatedAndStaysALink) {
   ASSERT_EQ(lstat(kConfigFileName, &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   EXPECT_EQ(Get("real/target.cfg"), Image(3));
-  EXPECT_EQ(system("test $(ls -A real | wc -l) -eq 1"), 0);
+  EXPECT_EQ(EntriesIn("real"), 1);
 }
 
 // A file-size limit stops a write part-way (short count, then EFBIG): the old
@@ -191,7 +205,7 @@ TEST_F(PosixFilesTest, SaveStoppedPartWayLeavesTheOldFileOrNone) {
     } else {
       EXPECT_FALSE(ConfigFileExists(kConfigFileName));
     }
-    EXPECT_EQ(system(c.oldLength > 0 ? "test $(ls -A | wc -l) -eq 1" : "test $(ls -A | wc -l) -eq 0"), 0);
+    EXPECT_EQ(EntriesIn("."), c.oldLength > 0 ? 1 : 0);
   }
   signal(SIGXFSZ, SIG_DFL);
 }

@@ -154,7 +154,9 @@ int RunAsJob(int report, const char* kind) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || !TerminalIsAvailable()) return 2;
-  const int report = atoi(argv[1]);
-  if (argc > 3 && strcmp(argv[3], "job") == 0) return RunAsJob(report, argv[2]);
-  return RunProgram(report, argv[2]);
+  char* end = nullptr;
+  const long report = strtol(argv[1], &end, 10);  // the descriptor the test reads reports from
+  if (*end != '\0' || report < 0) return 2;
+  if (argc > 3 && strcmp(argv[3], "job") == 0) return RunAsJob(static_cast<int>(report), argv[2]);
+  return RunProgram(static_cast<int>(report), argv[2]);
 }

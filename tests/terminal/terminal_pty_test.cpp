@@ -686,7 +686,7 @@ bool ErasesInAColour(const std::string& output) {
       size_t from = 0;
       do {
         const size_t to = parameters.find(';', from);
-        const int value = atoi(parameters.substr(from, to - from).c_str());
+        const long value = strtol(parameters.substr(from, to - from).c_str(), nullptr, 10);  // empty: 0
         if (value == 0 || value == 49) coloured = false;
         if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) coloured = true;
         from = to == std::string::npos ? to : to + 1;

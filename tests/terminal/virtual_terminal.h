@@ -33,7 +33,7 @@ class VirtualTerminal {
     }
     size_t done = 0;
     for (size_t at = 0; at < bytes.size(); ++at) {
-      size_t end = at;
+      size_t end;
       if (bytes[at] == '\n') {
         end = at + 1;
       } else if (bytes[at] == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == '[') {

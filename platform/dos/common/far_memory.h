@@ -8,6 +8,10 @@
 
 // Copies bytes from segment:offset to the program's buffer.
 inline void FarRead(uint16_t segment, uint16_t offset, void* to, uint16_t bytes) {
+#ifdef __clang_analyzer__
+  // The analyzer cannot see the rep movsb fill the buffer; this tells it so.
+  __builtin_memset(to, 0, bytes);
+#endif
   uint32_t source = offset;
   uint32_t destination = reinterpret_cast<uintptr_t>(to);
   uint32_t count = bytes;

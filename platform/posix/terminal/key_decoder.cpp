@@ -100,8 +100,8 @@ constexpr Keystroke kControlKeystrokes[32] = {
 // The keys of the US keyboard that type printable ASCII.
 struct KeyCap {
   uint8_t scanCode;
-  char plain;
-  char shifted;
+  uint8_t plain;
+  uint8_t shifted;
 };
 
 constexpr KeyCap kKeyCaps[] = {
@@ -195,7 +195,7 @@ constexpr TildeKey kTildeKeys[] = {
 
 // Final letters of the CSI and SS3 forms of the cursor and function keys.
 struct LetterKey {
-  char final;
+  uint8_t final;
   NamedKey key;
 };
 
@@ -219,7 +219,7 @@ constexpr NamedKey kRxvtArrows[] = {NamedKey::kUp, NamedKey::kDown, NamedKey::kR
 // st's editing keys while the keypad is not in application mode: the editing
 // functions the keys are named after, with no parameter or the one given.
 struct EditingFunctionKey {
-  char final;
+  uint8_t final;
   uint8_t parameter;  // 0: none
   NamedKey key;
   uint8_t modifiers;

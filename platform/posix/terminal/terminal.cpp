@@ -118,18 +118,21 @@ constexpr char kAltKeysThroughScreen[] = "\x1bP\x1b[?1036;1039s\x1b[?1036;1039h\
 char leaveSequence[96];
 volatile sig_atomic_t leaveLength = 0;
 
-void AppendTo(char* buffer, size_t* length, const char* text) {
+// The sequence is counted (leaveLength), not terminated; its longest form is
+// 56 bytes.
+void AppendToLeaveSequence(size_t* length, const char* text) {
   const size_t size = strlen(text);
-  memcpy(buffer + *length, text, size);
+  if (*length + size > sizeof leaveSequence) return;
+  memcpy(leaveSequence + *length, text, size);  // NOLINT(bugprone-not-null-terminated-result)
   *length += size;
 }
 
 void PrepareLeaveSequence(bool cursorColour, bool throughScreen) {
   size_t length = 0;
-  AppendTo(leaveSequence, &length, "\x18\x1b[m\x1b[?1036;1039r");
-  if (throughScreen) AppendTo(leaveSequence, &length, "\x1bP\x1b[?1036;1039r\x1b\\");
-  if (cursorColour) AppendTo(leaveSequence, &length, "\x1b]112\x07");
-  AppendTo(leaveSequence, &length, "\x1b[?1049l\x1b[?25h");
+  AppendToLeaveSequence(&length, "\x18\x1b[m\x1b[?1036;1039r");
+  if (throughScreen) AppendToLeaveSequence(&length, "\x1bP\x1b[?1036;1039r\x1b\\");
+  if (cursorColour) AppendToLeaveSequence(&length, "\x1b]112\x07");
+  AppendToLeaveSequence(&length, "\x1b[?1049l\x1b[?25h");
   leaveLength = static_cast<sig_atomic_t>(length);
 }
 

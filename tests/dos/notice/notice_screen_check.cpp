@@ -47,6 +47,7 @@ bool ReadPpm(const char* path, Screenshot* shot) {
   FILE* file = fopen(path, "rb");
   if (file == nullptr) return false;
   int maximum = 0;
+  // NOLINTNEXTLINE(cert-err34-c): DOSBox's own header; the numbers are checked below.
   const bool header = fscanf(file, "P6 %d %d %d", &shot->width, &shot->height, &maximum) == 3 &&
                       maximum == 255 && fgetc(file) != EOF;
   bool read = false;
