@@ -65,10 +65,14 @@ SaveAnswer AskToSave(TextConsole* console) {
     uint8_t key = 0;
     if (!ReadKey(console, &key)) return SaveAnswer::kInputClosed;
     switch (UpperCaseChar(key)) {
-      case 'Y': return SaveAnswer::kSave;
-      case 'N': return SaveAnswer::kDontSave;
-      case kEscape: return SaveAnswer::kBack;
-      default: break;  // ignored without a sound or a mark
+      case 'Y':
+        return SaveAnswer::kSave;
+      case 'N':
+        return SaveAnswer::kDontSave;
+      case kEscape:
+        return SaveAnswer::kBack;
+      default:
+        break;  // ignored without a sound or a mark
     }
   }
 }
@@ -110,10 +114,15 @@ CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key
   // clang-format on
   if (key != kEscape) return CommandResult::kNotACommand;
   switch (AskToSave(console)) {
-    case SaveAnswer::kSave: SaveConfig(*record); return CommandResult::kLeave;
-    case SaveAnswer::kDontSave: return CommandResult::kLeave;
-    case SaveAnswer::kBack: return CommandResult::kDone;
-    case SaveAnswer::kInputClosed: break;
+    case SaveAnswer::kSave:
+      SaveConfig(*record);
+      return CommandResult::kLeave;
+    case SaveAnswer::kDontSave:
+      return CommandResult::kLeave;
+    case SaveAnswer::kBack:
+      return CommandResult::kDone;
+    case SaveAnswer::kInputClosed:
+      break;
   }
   return CommandResult::kInputClosed;
 }

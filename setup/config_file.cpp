@@ -11,8 +11,7 @@ void LoadConfig(ConfigRecord* record) {
   // cannot be opened for writing (read-only) fails the load.
   const FileHandle file = PlatformOpenReadWrite(kConfigFileName);
   if (file != kNoFile) {
-    loaded = PlatformReadBlock(file, record->bytes, kConfigRecordSize) ==
-             static_cast<int>(kConfigRecordSize);
+    loaded = PlatformReadBlock(file, record->bytes, kConfigRecordSize) == static_cast<int>(kConfigRecordSize);
     PlatformClose(file);
   }
   if (!loaded) FillBytes(record->bytes, 0, kConfigRecordSize);
@@ -21,7 +20,7 @@ void LoadConfig(ConfigRecord* record) {
 void SaveConfig(const ConfigRecord& record) {
   const FileHandle file = PlatformBeginReplace(kConfigFileName);
   if (file == kNoFile) return;
-  const bool complete = PlatformWriteBlock(file, record.bytes, kConfigRecordSize) ==
-                        static_cast<int>(kConfigRecordSize);
+  const bool complete =
+      PlatformWriteBlock(file, record.bytes, kConfigRecordSize) == static_cast<int>(kConfigRecordSize);
   PlatformFinishReplace(file, complete);
 }

@@ -4,9 +4,7 @@
 
 uint8_t ReadByteField(const ConfigRecord& record, size_t offset) { return record.bytes[offset]; }
 
-void WriteByteField(ConfigRecord* record, size_t offset, uint8_t value) {
-  record->bytes[offset] = value;
-}
+void WriteByteField(ConfigRecord* record, size_t offset, uint8_t value) { record->bytes[offset] = value; }
 
 uint16_t ReadWordField(const ConfigRecord& record, size_t offset) {
   return static_cast<uint16_t>(record.bytes[offset] | (record.bytes[offset + 1] << 8));
@@ -34,8 +32,7 @@ void WriteCountedString(ConfigRecord* record, size_t offset, const uint8_t* char
 namespace {
 
 void WriteDefaultText(ConfigRecord* record, size_t offset, const char* text) {
-  WriteCountedString(record, offset, reinterpret_cast<const uint8_t*>(text),
-                     static_cast<uint8_t>(TextLength(text)));
+  WriteCountedString(record, offset, reinterpret_cast<const uint8_t*>(text), static_cast<uint8_t>(TextLength(text)));
 }
 
 }  // namespace

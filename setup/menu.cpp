@@ -21,8 +21,7 @@ constexpr const char* kNoticeLine2 = "Press a key to change its setting";
 
 constexpr const char* kPlayerNames[] = {"WowII Player", "DMP Player  ", "PMP Player  "};
 constexpr const char* kBoardNames[] = {
-    "SoundBlaster",       "SoundBlaster Pro",      "SoundBlaster 16",
-    "Pro Audio Spectrum", "Pro Audio Spectrum 16", "PC Speaker",
+    "SoundBlaster", "SoundBlaster Pro", "SoundBlaster 16", "Pro Audio Spectrum", "Pro Audio Spectrum 16", "PC Speaker",
 };
 
 template <size_t N>

@@ -25,8 +25,7 @@ Text RepeatChar(uint8_t count, uint8_t character) {
 }
 
 uint8_t UpperCaseChar(uint8_t character) {
-  return (character >= 'a' && character <= 'z') ? static_cast<uint8_t>(character - 'a' + 'A')
-                                                : character;
+  return (character >= 'a' && character <= 'z') ? static_cast<uint8_t>(character - 'a' + 'A') : character;
 }
 
 Text UpperCaseText(const Text& text) {

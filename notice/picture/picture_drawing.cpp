@@ -55,8 +55,8 @@ void DrawOutline(uint8_t* pixels, int inset, int thickness, uint8_t index) {
 }
 
 // Each lit cell of the bitmap becomes a scale x scale square.
-void DrawBitmap(uint8_t* pixels, const char* const* rows, int columns, int lines, int left,
-                int top, int scale, uint8_t index) {
+void DrawBitmap(uint8_t* pixels, const char* const* rows, int columns, int lines, int left, int top, int scale,
+                uint8_t index) {
   for (int row = 0; row < lines; ++row) {
     for (int column = 0; column < columns; ++column) {
       if (rows[row][column] != '#') continue;
@@ -72,9 +72,7 @@ int TextLength(const char* text) {
 }
 
 // Glyphs advance by one cell plus one column of space; no space after the last.
-int TextWidth(const char* text, int scale) {
-  return (TextLength(text) * (kGlyphWidth + 1) - 1) * scale;
-}
+int TextWidth(const char* text, int scale) { return (TextLength(text) * (kGlyphWidth + 1) - 1) * scale; }
 
 // Draws the text centred across the picture; its top at row top.
 bool DrawCentredText(uint8_t* pixels, const char* text, int top, int scale, uint8_t index) {
@@ -116,13 +114,11 @@ bool DrawNoticePicture(uint8_t* pixels) {
   const int noteTop = kNameTop + (kGlyphHeight * kNameScale - kNoteHeight * kNoteScale) / 2;
   const int noteMargin = (nameLeft - kNoteWidth * kNoteScale) / 2;
   DrawBitmap(pixels, kNote, kNoteWidth, kNoteHeight, noteMargin, noteTop, kNoteScale, kNoteInk);
-  DrawBitmap(pixels, kNote, kNoteWidth, kNoteHeight, kWidth - noteMargin - kNoteWidth * kNoteScale,
-             noteTop, kNoteScale, kNoteInk);
+  DrawBitmap(pixels, kNote, kNoteWidth, kNoteHeight, kWidth - noteMargin - kNoteWidth * kNoteScale, noteTop, kNoteScale,
+             kNoteInk);
 
   for (int line = 0; line < 2; ++line) {
-    drawn = DrawCentredText(pixels, kNoticeLines[line], kNoticeTops[line], kNoticeScale,
-                            kNoticeInk) &&
-            drawn;
+    drawn = DrawCentredText(pixels, kNoticeLines[line], kNoticeTops[line], kNoticeScale, kNoticeInk) && drawn;
   }
   return drawn;
 }

@@ -24,14 +24,14 @@ struct File {
 
 struct SetupPlatform {
   Screen initialScreen{};
-  std::deque<Keystroke> keys;       // served in order; when empty the input is closed
-  std::vector<Screen> presented;    // every screen handed over, in order
-  std::vector<size_t> beepsAfter;   // for each beep, how many screens were presented before it
+  std::deque<Keystroke> keys;         // served in order; when empty the input is closed
+  std::vector<Screen> presented;      // every screen handed over, in order
+  std::vector<size_t> beepsAfter;     // for each beep, how many screens were presented before it
   std::vector<size_t> keysReadAfter;  // for each key served, how many screens were presented before it
   bool breakCheckingOff = false;
   bool ended = false;
   std::map<std::string, File> files;
-  size_t freeSpace = SIZE_MAX;      // bytes a replacement may take before the medium is full
+  size_t freeSpace = SIZE_MAX;         // bytes a replacement may take before the medium is full
   std::vector<std::string> fileCalls;  // "find NAME", "open NAME", "read N", ... in order
 };
 

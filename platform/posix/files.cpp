@@ -34,21 +34,21 @@
 namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask or a default ACL
-constexpr int kMaxLinkDepth = 40;      // the kernel's own limit on nested links
+constexpr mode_t kNewFileMode = 0666;    // narrowed by the umask or a default ACL
+constexpr int kMaxLinkDepth = 40;        // the kernel's own limit on nested links
 constexpr size_t kRestorableSize = 512;  // old content kept for putting back
 
 // The one rewrite in progress, between PlatformBeginReplace and
 // PlatformFinishReplace.
 struct Rewrite {
   FileHandle fd = kNoFile;
-  bool created = false;         // the file is new: nothing to put back
-  bool unnamed = false;         // made with O_TMPFILE, to be linked as linkPath
+  bool created = false;          // the file is new: nothing to put back
+  bool unnamed = false;          // made with O_TMPFILE, to be linked as linkPath
   char linkPath[PATH_MAX] = {};  // where a new file goes (links followed)
-  off_t offset = 0;             // where the next block is written
+  off_t offset = 0;              // where the next block is written
   off_t oldSize = 0;
   uint8_t oldBytes[kRestorableSize] = {};
-  size_t oldBytesKnown = 0;     // how many of the first bytes oldBytes holds
+  size_t oldBytesKnown = 0;  // how many of the first bytes oldBytes holds
 };
 Rewrite rewrite;
 

@@ -31,13 +31,12 @@ void DescribeNoDisplay(const DisplayEnvironment& environment, char* line, size_t
   if (size == 0) return;
   const char* display = environment.display;
   const char* wayland = environment.waylandDisplay;
-  const char* unreachable =
-      Set(wayland) && !WaylandReachable(environment) ? " (XDG_RUNTIME_DIR is not set)" : "";
+  const char* unreachable = Set(wayland) && !WaylandReachable(environment) ? " (XDG_RUNTIME_DIR is not set)" : "";
   if (Set(environment.driverAsked)) {
     snprintf(line, size, "%s: SDL_VIDEODRIVER \"%s\" opened none", kLead, environment.driverAsked);
   } else if (Set(display) && Set(wayland)) {
-    snprintf(line, size, "%s: cannot open DISPLAY \"%s\" nor WAYLAND_DISPLAY \"%s\"%s", kLead,
-             display, wayland, unreachable);
+    snprintf(line, size, "%s: cannot open DISPLAY \"%s\" nor WAYLAND_DISPLAY \"%s\"%s", kLead, display, wayland,
+             unreachable);
   } else if (Set(display)) {
     snprintf(line, size, "%s: cannot open DISPLAY \"%s\"", kLead, display);
   } else if (Set(wayland)) {

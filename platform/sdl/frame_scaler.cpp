@@ -35,8 +35,8 @@ struct Run {
 // into one screen row, and lists the runs it filled, neighbours merged.
 // Returns their number (at most kFrameWidth).
 template <typename Filter>
-int PaintRuns(const uint8_t* source, const uint32_t* colours, const ScreenRect& area,
-              uint32_t* screenRow, Filter wanted, Run* runs) {
+int PaintRuns(const uint8_t* source, const uint32_t* colours, const ScreenRect& area, uint32_t* screenRow,
+              Filter wanted, Run* runs) {
   int count = 0;
   int left = FrameColumnLeft(area, 0);
   for (int x = 0; x < kFrameWidth; ++x) {
@@ -58,15 +58,14 @@ int PaintRuns(const uint8_t* source, const uint32_t* colours, const ScreenRect& 
 // Paints the first screen row of frame row r through the filter, then copies
 // the runs it painted to the other screen rows of r.
 template <typename Filter>
-void PaintRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
-              const ScreenRect& area, uint32_t* pixels, int pitch, Filter wanted) {
+void PaintRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const ScreenRect& area, uint32_t* pixels,
+              int pitch, Filter wanted) {
   const int top = FrameRowTop(area, frameRow);
   const int end = FrameRowTop(area, frameRow + 1);
   if (top >= end) return;
   uint32_t* firstRow = pixels + top * pitch;
   Run runs[kFrameWidth];
-  const int count =
-      PaintRuns(frame + frameRow * kFrameWidth, colours, area, firstRow, wanted, runs);
+  const int count = PaintRuns(frame + frameRow * kFrameWidth, colours, area, firstRow, wanted, runs);
   for (int row = top + 1; row < end; ++row) {
     for (int i = 0; i < count; ++i) {
       memcpy(pixels + row * pitch + runs[i].left, firstRow + runs[i].left,
@@ -77,16 +76,14 @@ void PaintRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
 
 }  // namespace
 
-void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
-                   const ScreenRect& area, uint32_t* pixels, int pitch) {
+void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const ScreenRect& area,
+                   uint32_t* pixels, int pitch) {
   PaintRow(frame, frameRow, colours, area, pixels, pitch, [](uint8_t) { return true; });
 }
 
-void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes,
-                        const uint32_t* colours, const ScreenRect& area, uint32_t* pixels,
-                        int pitch) {
-  PaintRow(frame, frameRow, colours, area, pixels, pitch,
-           [&](uint8_t index) { return EntryChanged(changes, index); });
+void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes, const uint32_t* colours,
+                        const ScreenRect& area, uint32_t* pixels, int pitch) {
+  PaintRow(frame, frameRow, colours, area, pixels, pitch, [&](uint8_t index) { return EntryChanged(changes, index); });
 }
 
 namespace {
@@ -98,8 +95,7 @@ struct Span {
   int left, right, recoloured;
 };
 
-int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const ScreenRect& area,
-                 Span* spans) {
+int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const ScreenRect& area, Span* spans) {
   // The runs of recoloured screen pixels first,
   int runs = 0;
   int left = FrameColumnLeft(area, 0);
@@ -132,8 +128,7 @@ int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const Scr
 
 }  // namespace
 
-int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const ScreenRect& area,
-                ScreenRect* rects) {
+int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const ScreenRect& area, ScreenRect* rects) {
   int count = 0;
   // The rectangles that end at the bottom of the frame row before, left to
   // right, which the same spans in this row make taller.
@@ -150,8 +145,7 @@ int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const Scree
     for (int i = 0; i < spanCount; ++i) {
       while (next < openCount && rects[open[next]].x < spans[i].left) ++next;
       ScreenRect* above = next < openCount ? &rects[open[next]] : nullptr;
-      if (above != nullptr && above->x == spans[i].left &&
-          above->width == spans[i].right - spans[i].left) {
+      if (above != nullptr && above->x == spans[i].left && above->width == spans[i].right - spans[i].left) {
         above->height = end - above->y;
         stillOpen[stillOpenCount++] = open[next++];
       } else {

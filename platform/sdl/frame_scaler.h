@@ -24,14 +24,13 @@ int FrameColumnLeft(const ScreenRect& area, int frameColumn);
 
 // Paints frame row r into the screen rows that show it. colours maps a palette
 // index to a screen pixel; pixels is the screen, pitch pixels per row.
-void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours,
-                   const ScreenRect& area, uint32_t* pixels, int pitch);
+void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const ScreenRect& area,
+                   uint32_t* pixels, int pitch);
 
 // The same, but only the pixels whose index is among the changes: the cheap
 // way to show a palette write.
-void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes,
-                        const uint32_t* colours, const ScreenRect& area, uint32_t* pixels,
-                        int pitch);
+void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes, const uint32_t* colours,
+                        const ScreenRect& area, uint32_t* pixels, int pitch);
 
 // The most rectangles ChangeRects can give: one per pair of frame columns in
 // every frame row.
@@ -44,5 +43,4 @@ constexpr int kMaxChangeRects = kFrameHeight * kFrameWidth / 2;
 // the same spans in consecutive rows make one rectangle, so the area sent is
 // at most 1.5 times the area recoloured. Rectangles do not overlap. Returns
 // their number; rects holds room for kMaxChangeRects.
-int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const ScreenRect& area,
-                ScreenRect* rects);
+int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const ScreenRect& area, ScreenRect* rects);

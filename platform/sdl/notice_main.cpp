@@ -40,8 +40,8 @@ void StayOffAnUnnamedSessionBus() {
 // wait for ever for a key nobody can press. Only the displays the
 // environment names are tried, unless SDL_VIDEODRIVER says otherwise.
 bool OpenDisplay() {
-  const DisplayEnvironment environment{getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"),
-                                       getenv("XDG_RUNTIME_DIR"), getenv("SDL_VIDEODRIVER")};
+  const DisplayEnvironment environment{getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"),
+                                       getenv("SDL_VIDEODRIVER")};
   bool tried = true;
   if (environment.driverAsked == nullptr || environment.driverAsked[0] == '\0') {
     const char* drivers = VideoDriversFor(environment);

@@ -30,8 +30,7 @@ void HandleEvent(const SDL_Event& event) {
   } else if (event.type == SDL_QUIT) {
     ++keystrokesQueued;
   } else if (event.type == SDL_WINDOWEVENT) {
-    if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       RedrawWholeScreen();
     }
   } else if (event.type == NewColoursEvent()) {

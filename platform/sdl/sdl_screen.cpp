@@ -46,8 +46,7 @@ bool RowHoldsChange(int row, const PaletteChanges& changes) {
 void MapColours(const SDL_PixelFormat* format, uint32_t* colours) {
   for (int entry = 0; entry < 256; ++entry) {
     const VgaColour colour = LoadSharedPaletteEntry(static_cast<uint8_t>(entry));
-    colours[entry] = SDL_MapRGB(format, Intensity8(colour.red), Intensity8(colour.green),
-                                Intensity8(colour.blue));
+    colours[entry] = SDL_MapRGB(format, Intensity8(colour.red), Intensity8(colour.green), Intensity8(colour.blue));
   }
 }
 
@@ -79,8 +78,7 @@ SDL_Surface* Canvas(SDL_Surface* windowSurface) {
     canvas = nullptr;
   }
   if (canvas == nullptr) {
-    canvas = SDL_CreateRGBSurfaceWithFormat(0, windowSurface->w, windowSurface->h, 32,
-                                            SDL_PIXELFORMAT_RGB888);
+    canvas = SDL_CreateRGBSurfaceWithFormat(0, windowSurface->w, windowSurface->h, 32, SDL_PIXELFORMAT_RGB888);
   }
   return canvas;
 }
@@ -118,8 +116,8 @@ void CountPixels(bool whole, const PaletteChanges& changes, const ScreenRect* re
 
 void ReportPixelCounts() {
   if (!countingPixels || partialUpdates == 0) return;
-  fprintf(stderr, "notice: %lld updates, %lld pixels sent, %lld recoloured per update (%.3f)\n",
-          partialUpdates, pixelsSent / partialUpdates, pixelsRecoloured / partialUpdates,
+  fprintf(stderr, "notice: %lld updates, %lld pixels sent, %lld recoloured per update (%.3f)\n", partialUpdates,
+          pixelsSent / partialUpdates, pixelsRecoloured / partialUpdates,
           static_cast<double>(pixelsSent) / static_cast<double>(pixelsRecoloured));
 }
 
@@ -131,13 +129,13 @@ SDL_Window* OpenWindow() {
   const Uint32 shown = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
-    SDL_Window* opened = SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                                          SDL_WINDOWPOS_CENTERED_DISPLAY(0), desktop.w,
-                                          desktop.h, shown | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* opened =
+        SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0), desktop.w,
+                         desktop.h, shown | SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (opened != nullptr) return opened;
   }
-  return SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                          kWindowWidth, kWindowHeight, shown);
+  return SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                          shown);
 }
 
 }  // namespace
@@ -220,6 +218,6 @@ void CopyPictureToFrame(const uint8_t* picture) {
 
 void SetPaletteEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
   // The DAC keeps the low six bits of each component.
-  StoreSharedPaletteEntry(entry, {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
-                                  static_cast<uint8_t>(blue & 63)});
+  StoreSharedPaletteEntry(
+      entry, {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63), static_cast<uint8_t>(blue & 63)});
 }

@@ -8,8 +8,7 @@ std::atomic<uint32_t> packedColours[256];  // red | green << 8 | blue << 16
 std::atomic<uint32_t> changedWords[8];
 
 uint32_t Pack(VgaColour colour) {
-  return colour.red | static_cast<uint32_t>(colour.green) << 8 |
-         static_cast<uint32_t>(colour.blue) << 16;
+  return colour.red | static_cast<uint32_t>(colour.green) << 8 | static_cast<uint32_t>(colour.blue) << 16;
 }
 
 }  // namespace
@@ -28,8 +27,7 @@ void StoreSharedPaletteEntry(uint8_t entry, VgaColour colour) {
 
 VgaColour LoadSharedPaletteEntry(uint8_t entry) {
   const uint32_t packed = packedColours[entry].load();
-  return {static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8),
-          static_cast<uint8_t>(packed >> 16)};
+  return {static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8), static_cast<uint8_t>(packed >> 16)};
 }
 
 PaletteChanges TakeSharedPaletteChanges() {

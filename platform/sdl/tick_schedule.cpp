@@ -8,6 +8,5 @@ uint64_t TickDeadlineNanoseconds(uint64_t tick) {
   const uint64_t cycles = tick % kTimerInputHz * kTimerDivisor;  // < 2^37
   const uint64_t cycleSeconds = cycles / kTimerInputHz;
   const uint64_t cycleRest = cycles % kTimerInputHz;
-  return (wholeSeconds + cycleSeconds) * kNanosecondsPerSecond +
-         cycleRest * kNanosecondsPerSecond / kTimerInputHz;
+  return (wholeSeconds + cycleSeconds) * kNanosecondsPerSecond + cycleRest * kNanosecondsPerSecond / kTimerInputHz;
 }

@@ -109,8 +109,7 @@ void HaltTicking() {
   // Stopped, the thread ends at once, unless it is held up outside the work
   // (on a lost display, in Xlib): then it is left to the end of the process.
   std::unique_lock<std::mutex> lock(stopMutex);
-  if (tickerEnded.wait_for(lock, std::chrono::milliseconds(200), [] { return ended; }) &&
-      ticker.thread.joinable()) {
+  if (tickerEnded.wait_for(lock, std::chrono::milliseconds(200), [] { return ended; }) && ticker.thread.joinable()) {
     lock.unlock();
     ticker.thread.join();
   }

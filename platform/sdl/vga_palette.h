@@ -12,6 +12,4 @@ extern const VgaColour kVgaDefaultPalette[256];
 
 // A 6-bit component (0..63) as an 8-bit intensity, scaled by 255/63 and
 // rounded: 0 -> 0, 63 -> 255.
-constexpr uint8_t Intensity8(uint8_t component6) {
-  return static_cast<uint8_t>((component6 * 255 + 31) / 63);
-}
+constexpr uint8_t Intensity8(uint8_t component6) { return static_cast<uint8_t>((component6 * 255 + 31) / 63); }

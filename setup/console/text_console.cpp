@@ -31,13 +31,9 @@ void LineFeed(TextConsole* console) {
     ScrollUp(console);
 }
 
-bool HasUnreadInput(const TextConsole& console) {
-  return console.readPosition < console.lineCount;
-}
+bool HasUnreadInput(const TextConsole& console) { return console.readPosition < console.lineCount; }
 
-bool IsNumberSeparator(uint8_t c) {
-  return c == kBlank || c == '\t' || c == kCarriageReturn || c == kLineFeed;
-}
+bool IsNumberSeparator(uint8_t c) { return c == kBlank || c == '\t' || c == kCarriageReturn || c == kLineFeed; }
 
 // The next unread byte, editing a new line first when none is left.
 bool PeekInput(TextConsole* console, uint8_t* c) {
@@ -52,21 +48,18 @@ void StartConsole(TextConsole* console) {
   *console = TextConsole{};
   PlatformInitialScreen(&console->screen);
   const Screen& s = console->screen;
-  console->attribute =
-      static_cast<TextAttribute>(s.cells[s.cursorRow][s.cursorColumn].attribute & ~kAttributeBlink);
+  console->attribute = static_cast<TextAttribute>(s.cells[s.cursorRow][s.cursorColumn].attribute & ~kAttributeBlink);
 }
 
 void SetForeground(TextConsole* console, uint8_t value) {
   const uint8_t foreground = value & kAttributeForegroundMask;
   const uint8_t blink = value >= 16 ? kAttributeBlink : 0;
-  console->attribute =
-      static_cast<TextAttribute>((console->attribute & kAttributeBackgroundMask) | foreground | blink);
+  console->attribute = static_cast<TextAttribute>((console->attribute & kAttributeBackgroundMask) | foreground | blink);
 }
 
 void SetBackground(TextConsole* console, uint8_t value) {
   const uint8_t background = static_cast<uint8_t>((value % 8) << 4);
-  console->attribute =
-      static_cast<TextAttribute>((console->attribute & ~kAttributeBackgroundMask) | background);
+  console->attribute = static_cast<TextAttribute>((console->attribute & ~kAttributeBackgroundMask) | background);
 }
 
 void ClearScreen(TextConsole* console) {

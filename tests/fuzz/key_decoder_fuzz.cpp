@@ -76,9 +76,9 @@ struct NamedKey {
 constexpr NamedKey kUp{72, 0, 141, 152}, kDown{80, 0, 145, 160}, kRight{77, 0, 116, 157}, kLeft{75, 0, 115, 155},
     kCentre{76, 0, 143, 0}, kEnd{79, 0, 117, 159}, kHome{71, 0, 119, 151}, kInsert{82, 0, 146, 162},
     kDelete{83, 0, 147, 163}, kPageUp{73, 0, 132, 153}, kPageDown{81, 0, 118, 161};
-constexpr NamedKey kF[13] = {{0, 0, 0, 0},     {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},
-                             {62, 87, 97, 107}, {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},
-                             {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139},
+constexpr NamedKey kF[13] = {{0, 0, 0, 0},        {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},
+                             {62, 87, 97, 107},   {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},
+                             {66, 91, 101, 111},  {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139},
                              {134, 136, 138, 140}};
 
 enum Modifier { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
@@ -147,8 +147,8 @@ std::vector<Token> MakeFixedTokens() {
   const struct {
     char final;
     NamedKey key;
-  } letters[] = {{'A', kUp},   {'B', kDown},  {'C', kRight}, {'D', kLeft},  {'E', kCentre}, {'F', kEnd},
-                 {'H', kHome}, {'P', kF[1]},  {'Q', kF[2]},  {'R', kF[3]},  {'S', kF[4]}};
+  } letters[] = {{'A', kUp},   {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'E', kCentre}, {'F', kEnd},
+                 {'H', kHome}, {'P', kF[1]}, {'Q', kF[2]},  {'R', kF[3]}, {'S', kF[4]}};
   for (const auto& letter : letters) {
     const std::string final(1, letter.final);
     // A bare CSI P is st's Delete; SS3 P and CSI 1 ; modifier P are F1.
@@ -169,12 +169,12 @@ std::vector<Token> MakeFixedTokens() {
     int number;
     NamedKey key;
     int modifiers;
-  } tildes[] = {{1, kHome, 0},     {2, kInsert, 0},   {3, kDelete, 0},     {4, kEnd, 0},       {5, kPageUp, 0},
-                {6, kPageDown, 0}, {7, kHome, 0},     {8, kEnd, 0},        {11, kF[1], 0},     {12, kF[2], 0},
-                {13, kF[3], 0},    {14, kF[4], 0},    {15, kF[5], 0},      {17, kF[6], 0},     {18, kF[7], 0},
-                {19, kF[8], 0},    {20, kF[9], 0},    {21, kF[10], 0},     {23, kF[11], 0},    {24, kF[12], 0},
-                {25, kF[3], kShift}, {26, kF[4], kShift}, {28, kF[5], kShift}, {29, kF[6], kShift},
-                {31, kF[7], kShift}, {32, kF[8], kShift}, {33, kF[9], kShift}, {34, kF[10], kShift}};
+  } tildes[] = {{1, kHome, 0},       {2, kInsert, 0},     {3, kDelete, 0},     {4, kEnd, 0},        {5, kPageUp, 0},
+                {6, kPageDown, 0},   {7, kHome, 0},       {8, kEnd, 0},        {11, kF[1], 0},      {12, kF[2], 0},
+                {13, kF[3], 0},      {14, kF[4], 0},      {15, kF[5], 0},      {17, kF[6], 0},      {18, kF[7], 0},
+                {19, kF[8], 0},      {20, kF[9], 0},      {21, kF[10], 0},     {23, kF[11], 0},     {24, kF[12], 0},
+                {25, kF[3], kShift}, {26, kF[4], kShift}, {28, kF[5], kShift}, {29, kF[6], kShift}, {31, kF[7], kShift},
+                {32, kF[8], kShift}, {33, kF[9], kShift}, {34, kF[10], kShift}};
   for (const auto& tilde : tildes) {
     const std::string number = std::to_string(tilde.number);
     add(kEscape + "[" + number + "~", {NamedKeystroke(tilde.key, tilde.modifiers)});
@@ -204,8 +204,8 @@ std::vector<Token> MakeFixedTokens() {
     const char* bytes;
     NamedKey key;
     int modifiers;
-  } stKeys[] = {{"[4h", kInsert, 0},      {"[4l", kInsert, kShift}, {"[L", kInsert, kCtrl}, {"[2K", kDelete, kShift},
-                {"[K", kEnd, kShift},     {"[J", kEnd, kCtrl},      {"[2J", kHome, kShift}};
+  } stKeys[] = {{"[4h", kInsert, 0},  {"[4l", kInsert, kShift}, {"[L", kInsert, kCtrl}, {"[2K", kDelete, kShift},
+                {"[K", kEnd, kShift}, {"[J", kEnd, kCtrl},      {"[2J", kHome, kShift}};
   for (const auto& st : stKeys) {
     add(kEscape + st.bytes, {NamedKeystroke(st.key, st.modifiers)});
     add(kEscape + kEscape + st.bytes, {NamedKeystroke(st.key, st.modifiers | kAlt)});
@@ -288,13 +288,15 @@ Token MakeVariableToken(int kind, FuzzInput* input) {
       return {bytes, {}, 0};
     }
     case 3: {  // SGR mouse report, pressed or released
-      return {kEscape + "[<" + Number(input) + ";" + Number(input) + ";" + Number(input) +
-                  (input->Byte() & 1 ? "M" : "m"),
-              {}, 0};
+      return {
+          kEscape + "[<" + Number(input) + ";" + Number(input) + ";" + Number(input) + (input->Byte() & 1 ? "M" : "m"),
+          {},
+          0};
     }
     default: {  // urxvt mouse report
       return {kEscape + "[" + std::to_string(32 + input->Below(64)) + ";" + Number(input) + ";" + Number(input) + "M",
-              {}, 0};
+              {},
+              0};
     }
   }
 }
@@ -302,8 +304,7 @@ Token MakeVariableToken(int kind, FuzzInput* input) {
 // A byte after a lone ESC that makes it the Esc key at once rather than an
 // Alt key: a control byte that no Alt key sends, or any byte above 127.
 bool EndsLoneEscape(uint8_t byte) {
-  return (byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\r' && byte != '\n' && byte != 0x1B) ||
-         byte >= 0x80;
+  return (byte < 0x20 && byte != '\b' && byte != '\t' && byte != '\r' && byte != '\n' && byte != 0x1B) || byte >= 0x80;
 }
 
 // Whether a lone ESC stays the Esc key when this token follows at once: the

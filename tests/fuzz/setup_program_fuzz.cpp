@@ -202,8 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int exitCode = RunSetup();
 
   const bool fileExists = kind == kOrdinary || kind == kReadOnly;
-  const bool loadable = kind == kOrdinary && content.size() >= kRecordSize && content[151] == 2 &&
-                        content[152] == 0 && content[153] == 1 && content[154] == 0;
+  const bool loadable = kind == kOrdinary && content.size() >= kRecordSize && content[151] == 2 && content[152] == 0 &&
+                        content[153] == 1 && content[154] == 0;
   int saves = 0;
   for (const std::string& call : platform.fileCalls) {
     if (call.compare(0, 8, "replace ") == 0) ++saves;
@@ -235,7 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (selectionRow < 0) continue;
     lastMenu = &screen;
     lastSelectionRow = selectionRow;
-    const uint8_t command = Upper(KeystrokeCharacter(keys[i]) != 0 ? KeystrokeCharacter(keys[i]) : KeystrokeScanCode(keys[i]));
+    const uint8_t command =
+        Upper(KeystrokeCharacter(keys[i]) != 0 ? KeystrokeCharacter(keys[i]) : KeystrokeScanCode(keys[i]));
     const Field* field = FieldOfCommand(command);
     if (command == 27) {
       expectedPrompt = kSaveQuestion;

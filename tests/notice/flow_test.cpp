@@ -37,13 +37,27 @@ std::string CallLetters(const std::vector<NoticeCallRecord>& calls) {
   std::string letters;
   for (const NoticeCallRecord& record : calls) {
     switch (record.call) {
-      case NoticeCall::kSetPictureMode:     letters += 'M'; break;
-      case NoticeCall::kSetTextMode:        letters += 'T'; break;
-      case NoticeCall::kCopyPictureToFrame: letters += 'C'; break;
-      case NoticeCall::kAttachTick:         letters += 'A'; break;
-      case NoticeCall::kDetachTick:         letters += 'D'; break;
-      case NoticeCall::kReadKeystroke:      letters += 'R'; break;
-      case NoticeCall::kKeystrokeWaiting:   letters += record.answer ? 'K' : 'w'; break;
+      case NoticeCall::kSetPictureMode:
+        letters += 'M';
+        break;
+      case NoticeCall::kSetTextMode:
+        letters += 'T';
+        break;
+      case NoticeCall::kCopyPictureToFrame:
+        letters += 'C';
+        break;
+      case NoticeCall::kAttachTick:
+        letters += 'A';
+        break;
+      case NoticeCall::kDetachTick:
+        letters += 'D';
+        break;
+      case NoticeCall::kReadKeystroke:
+        letters += 'R';
+        break;
+      case NoticeCall::kKeystrokeWaiting:
+        letters += record.answer ? 'K' : 'w';
+        break;
       case NoticeCall::kSetPaletteEntry:
         letters += record.entry == 3 ? '3' : record.entry == 16 ? '6' : 'x';
         break;

@@ -70,19 +70,17 @@ void LearnChannels(XImage* image) {
 }
 
 int Component(unsigned long pixel, const Channel& channel) {
-  return static_cast<int>((pixel & channel.mask) >> channel.shift) >> (
-      __builtin_popcountl(channel.mask) - channel.bits);
+  return static_cast<int>((pixel & channel.mask) >> channel.shift) >>
+         (__builtin_popcountl(channel.mask) - channel.bits);
 }
 
 Rgb PixelOf(XImage* image, int x, int y) {
   const unsigned long pixel = XGetPixel(image, x, y);
-  return {Component(pixel, channels[0]), Component(pixel, channels[1]),
-          Component(pixel, channels[2])};
+  return {Component(pixel, channels[0]), Component(pixel, channels[1]), Component(pixel, channels[2])};
 }
 
 Rgb Shown(const VgaColour& colour) {
-  return {Intensity8(colour.red) >> (8 - channels[0].bits),
-          Intensity8(colour.green) >> (8 - channels[1].bits),
+  return {Intensity8(colour.red) >> (8 - channels[0].bits), Intensity8(colour.green) >> (8 - channels[1].bits),
           Intensity8(colour.blue) >> (8 - channels[2].bits)};
 }
 
@@ -156,10 +154,8 @@ int TickShowing(const Levels& levels, const Rgb& shown16, const Rgb& shown3) {
 // Checks every frame pixel of one capture; prints what it found.
 // With everyPixel, every pixel of the screen instead: each screen pixel of
 // the 4:3 area shows its nearest frame pixel, everything around it is black.
-bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet,
-                bool everyPixel = false) {
-  XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height,
-                            AllPlanes, ZPixmap);
+bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet, bool everyPixel = false) {
+  XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   int sx, sy;
   const int at16 = FirstPixelOf(16), at3 = FirstPixelOf(3);
@@ -181,24 +177,21 @@ bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet,
       const Rgb actual = PixelOf(image, x, y);
       if (actual == expected) continue;
       if (wrong++ == 0 && !quiet) {
-        printf("screen pixel (%d, %d), index %d: shown %d,%d,%d, expected %d,%d,%d\n", x, y,
-               index, actual.red, actual.green, actual.blue, expected.red, expected.green,
-               expected.blue);
+        printf("screen pixel (%d, %d), index %d: shown %d,%d,%d, expected %d,%d,%d\n", x, y, index, actual.red,
+               actual.green, actual.blue, expected.red, expected.green, expected.blue);
       }
     }
   }
   for (int y = 0; !everyPixel && y < kFrameHeight; ++y) {
     for (int x = 0; x < kFrameWidth; ++x) {
       const uint8_t index = NoticePicture[y * kFrameWidth + x];
-      const Rgb expected = index == 16 ? shown16 : index == 3 ? shown3
-                                                              : Shown(kVgaDefaultPalette[index]);
+      const Rgb expected = index == 16 ? shown16 : index == 3 ? shown3 : Shown(kVgaDefaultPalette[index]);
       ScreenPoint(screen, x, y, &sx, &sy);
       const Rgb actual = PixelOf(image, sx, sy);
       if (actual == expected) continue;
       if (wrong++ == 0 && !quiet) {
-        printf("pixel (%d, %d), index %d: shown %d,%d,%d, expected %d,%d,%d\n", x, y, index,
-               actual.red, actual.green, actual.blue, expected.red, expected.green,
-               expected.blue);
+        printf("pixel (%d, %d), index %d: shown %d,%d,%d, expected %d,%d,%d\n", x, y, index, actual.red, actual.green,
+               actual.blue, expected.red, expected.green, expected.blue);
       }
     }
   }
@@ -246,8 +239,8 @@ int Watch(const XScreenView& screen, double seconds) {
   const double span = lastChange - firstChange;
   const double rate = (changes - 1) / span;
   const double expectedRate = 1193182.0 / 65536.0;
-  printf("ticks %d over %.3f s: %.4f Hz (expected %.4f Hz), drift %+.2f ticks\n", changes - 1,
-         span, rate, expectedRate, (changes - 1) - span * expectedRate);
+  printf("ticks %d over %.3f s: %.4f Hz (expected %.4f Hz), drift %+.2f ticks\n", changes - 1, span, rate, expectedRate,
+         (changes - 1) - span * expectedRate);
   return 0;
 }
 
@@ -271,8 +264,7 @@ int Snapshot(const XScreenView& screen, const Levels& levels, const char* path) 
   constexpr int kBrightTick = 23;
   const double end = NowSeconds() + 60;
   while (NowSeconds() < end) {
-    XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height,
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap);
     if (image == nullptr) return 1;
     const int at16 = FirstPixelOf(16), at3 = FirstPixelOf(3);
     int sx, sy;
@@ -280,8 +272,7 @@ int Snapshot(const XScreenView& screen, const Levels& levels, const char* path) 
     const int level16 = GreyLevel(PixelOf(image, sx, sy));
     ScreenPoint(screen, at3 % kFrameWidth, at3 / kFrameWidth, &sx, &sy);
     const int level3 = GreyLevel(PixelOf(image, sx, sy));
-    const bool wanted = level16 == levels.grey16[kBrightTick - 1] &&
-                        level3 == levels.grey3[kBrightTick - 1];
+    const bool wanted = level16 == levels.grey16[kBrightTick - 1] && level3 == levels.grey3[kBrightTick - 1];
     const bool saved = wanted && WritePpm(image, path);
     XDestroyImage(image);
     if (saved) return 0;

@@ -19,9 +19,8 @@ TEST(NoticePicture, IsRebuiltFromItsDrawing) {
   memset(drawn, 0xEE, sizeof drawn);
   ASSERT_TRUE(DrawNoticePicture(drawn)) << "a text holds a character the font lacks";
   for (size_t i = 0; i < kNoticePictureSize; ++i) {
-    ASSERT_EQ(NoticePicture[i], drawn[i])
-        << "row " << i / 320 << ", column " << i % 320
-        << ": notice_picture.cpp is stale; build regenerate_notice_picture";
+    ASSERT_EQ(NoticePicture[i], drawn[i]) << "row " << i / 320 << ", column " << i % 320
+                                          << ": notice_picture.cpp is stale; build regenerate_notice_picture";
   }
 }
 
@@ -32,8 +31,7 @@ TEST(NoticePicture, IsMostlyThePulsingInksOnBlack) {
   for (uint8_t index : NoticePicture) ++counts[index];
   std::array<int, 256> byCount;
   for (int i = 0; i < 256; ++i) byCount[i] = i;
-  std::stable_sort(byCount.begin(), byCount.end(),
-                   [&](int a, int b) { return counts[a] > counts[b]; });
+  std::stable_sort(byCount.begin(), byCount.end(), [&](int a, int b) { return counts[a] > counts[b]; });
   EXPECT_EQ(byCount[0], 0);
   EXPECT_GT(counts[0], kNoticePictureSize / 2);
   EXPECT_EQ(byCount[1], 16);

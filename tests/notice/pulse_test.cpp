@@ -80,7 +80,7 @@ TickWrites RunTicks(int ticks) {
 }
 
 TEST(TickHandler, Entry16GoesRoundIn22Ticks) {
-  const std::vector<int> expected = {63, 57, 51, 45, 39, 33, 27, 21, 15, 9,  3,  0,
+  const std::vector<int> expected = {63, 57, 51, 45, 39, 33, 27, 21, 15, 9,  3, 0,
                                      6,  12, 18, 24, 30, 36, 42, 48, 54, 60, 63};
   EXPECT_EQ(RunTicks(23).grey16, expected);
 }
@@ -89,7 +89,7 @@ TEST(TickHandler, Entry3ShowsBothEndsTwice) {
   const std::vector<int> expected = {
       0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40,  // 1-21
       40, 38, 36, 34, 32, 30, 28, 26, 24, 22, 20, 18, 16, 14, 12, 10, 8,  6,  4,  2,  0,   // 22-42
-      0,  2};                                                                             // 43-44
+      0,  2};                                                                              // 43-44
   EXPECT_EQ(RunTicks(44).grey3, expected);
 }
 
@@ -110,8 +110,7 @@ TEST(TickHandler, KeepsItsPeriods) {
   for (int period = 1; period < 462; ++period) {
     bool repeats = true;
     for (int i = 0; i < 462 && repeats; ++i) {
-      repeats = writes.grey16[i] == writes.grey16[i + period] &&
-                writes.grey3[i] == writes.grey3[i + period];
+      repeats = writes.grey16[i] == writes.grey16[i + period] && writes.grey3[i] == writes.grey3[i + period];
     }
     EXPECT_FALSE(repeats) << "the pair repeats after " << period << " ticks";
   }

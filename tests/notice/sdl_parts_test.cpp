@@ -153,7 +153,10 @@ class PaintedScreen {
   static constexpr uint32_t kCanary = 0xCAFEu;
 
   PaintedScreen(int width, int height)
-      : width_(width), height_(height), frame_(kFrameSize), pixels_(width * height, kCanary),
+      : width_(width),
+        height_(height),
+        frame_(kFrameSize),
+        pixels_(width * height, kCanary),
         area_(FrameArea(width, height)) {
     for (int i = 0; i < kFrameSize; ++i) frame_[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
   }
@@ -175,8 +178,7 @@ class PaintedScreen {
     int wrong = 0;
     for (int y = 0; y < height_; ++y) {
       for (int x = 0; x < width_; ++x) {
-        const bool inside = x >= area_.x && x < area_.x + area_.width && y >= area_.y &&
-                            y < area_.y + area_.height;
+        const bool inside = x >= area_.x && x < area_.x + area_.width && y >= area_.y && y < area_.y + area_.height;
         uint32_t expected = kCanary;
         if (inside) {
           const int frameX = (x - area_.x) * 320 / area_.width;
@@ -260,8 +262,8 @@ TEST(ChangeRects, CoverTheRecolouredPixelsWithinOneAndAHalfTimes) {
       long long sent = 0, recoloured = 0;
       for (int i = 0; i < count; ++i) {
         const ScreenRect& r = rects[i];
-        ASSERT_TRUE(r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 &&
-                    r.x + r.width <= c.screenWidth && r.y + r.height <= c.screenHeight)
+        ASSERT_TRUE(r.width > 0 && r.height > 0 && r.x >= 0 && r.y >= 0 && r.x + r.width <= c.screenWidth &&
+                    r.y + r.height <= c.screenHeight)
             << c.screenWidth << "x" << c.screenHeight << " rect " << i;
         sent += 1LL * r.width * r.height;
         for (int y = r.y; y < r.y + r.height; ++y) {
@@ -291,7 +293,7 @@ TEST(ChangeRects, CoverTheRecolouredPixelsWithinOneAndAHalfTimes) {
 struct MergeCase {
   const char* what;
   int firstLeft, firstRight, secondLeft, secondRight;  // two runs of 16 in frame rows 10..12
-  std::vector<ScreenRect> rects;                        // at 960x720: 3 screen columns, 3.6 rows each
+  std::vector<ScreenRect> rects;                       // at 960x720: 3 screen columns, 3.6 rows each
 };
 
 TEST(ChangeRects, MergeNearRunsAndEqualRows) {

@@ -133,8 +133,8 @@ std::atomic<int> greyTicks{0};
 void WriteGreys() {
   const uint8_t grey = static_cast<uint8_t>(greyTicks.fetch_add(1) % 64);
   StoreSharedPaletteEntry(16, {grey, grey, grey});
-  StoreSharedPaletteEntry(3, {static_cast<uint8_t>(63 - grey), static_cast<uint8_t>(63 - grey),
-                              static_cast<uint8_t>(63 - grey)});
+  StoreSharedPaletteEntry(
+      3, {static_cast<uint8_t>(63 - grey), static_cast<uint8_t>(63 - grey), static_cast<uint8_t>(63 - grey)});
 }
 
 TEST(TickThread, PaletteWritesReachTheReaderWhole) {

@@ -86,7 +86,8 @@ bool RunScenario(const std::string& folder) {
     fprintf(stderr, "%s: unknown start %s\n", folder.c_str(), kind.c_str());
     return false;
   }
-  for (size_t i = 0; i + 1 < keys.size(); i += 2) platform.keys.push_back(static_cast<Keystroke>(keys[i] | keys[i + 1] << 8));
+  for (size_t i = 0; i + 1 < keys.size(); i += 2)
+    platform.keys.push_back(static_cast<Keystroke>(keys[i] | keys[i + 1] << 8));
 
   const int exitCode = RunSetup();
 
@@ -96,8 +97,8 @@ bool RunScenario(const std::string& folder) {
   }
   AppendSnapshot(platform.presented.empty() ? platform.initialScreen : platform.presented.back(), &screens);
 
-  std::string result = "exit " + std::to_string(exitCode) + "\nkeys " +
-                       std::to_string(platform.keysReadAfter.size()) + "\nfile ";
+  std::string result =
+      "exit " + std::to_string(exitCode) + "\nkeys " + std::to_string(platform.keysReadAfter.size()) + "\nfile ";
   const auto found = platform.files.find(kConfigFileName);
   if (found == platform.files.end()) {
     result += "absent";

@@ -90,12 +90,14 @@ TEST_F(CommandLoopTest, NumberEntryNarrowsWithoutARangeCheck) {
     uint16_t word;
     uint8_t byte;
   };
+  // clang-format off
   const Case cases[] = {
       {"22000", 22000, 0xF0},  {"$10", 16, 16},       {"-1", 65535, 255},  {"300", 300, 44},
       {"65536", 0, 0},         {"65537", 1, 1},       {"22k", 0, 0},       {"", 0, 0},
       {"  22000   more text", 22000, 0xF0},            {"\r\r15909", 15909, 0x25},
       {"2147483648", 0, 0},    {"$FFFFFFFF", 65535, 255},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetUp();
     record = DefaultRecord();
@@ -176,7 +178,7 @@ TEST_F(CommandLoopTest, EchoesTheKeyAndPromptsTwoLinesBelow) {
 
 TEST_F(CommandLoopTest, KeysThatAreNoCommandJustRedrawTheMenu) {
   const ConfigRecord before = record;
-  fake::PressKey(3);  // Ctrl-C / Ctrl-Break
+  fake::PressKey(3);           // Ctrl-C / Ctrl-Break
   fake::PressExtendedKey(72);  // cursor up: 0 then 'H'
   Run("xz0D\x7f");
   EXPECT_EQ(Bytes(record), Bytes(before));

@@ -24,10 +24,8 @@ TEST_F(ConfigFileTest, ExistsOnlyForOrdinaryFiles) {
     bool readOnly, hidden, system, directory, exists;
   };
   const Case cases[] = {
-      {"plain file", false, false, false, false, true},
-      {"read-only file", true, false, false, false, true},
-      {"hidden file", false, true, false, false, false},
-      {"system file", false, false, true, false, false},
+      {"plain file", false, false, false, false, true},  {"read-only file", true, false, false, false, true},
+      {"hidden file", false, true, false, false, false}, {"system file", false, false, true, false, false},
       {"directory", false, false, false, true, false},
   };
   for (const Case& c : cases) {

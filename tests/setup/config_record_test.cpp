@@ -25,8 +25,7 @@ TEST(DefaultConfig, HoldsTheExactBytesOfADefaultFile) {
       {155, {0x00}},
   };
   for (const Expected& e : expected) {
-    for (size_t i = 0; i < e.bytes.size(); ++i)
-      EXPECT_EQ(bytes[e.offset + i], e.bytes[i]) << "offset " << e.offset + i;
+    for (size_t i = 0; i < e.bytes.size(); ++i) EXPECT_EQ(bytes[e.offset + i], e.bytes[i]) << "offset " << e.offset + i;
   }
   EXPECT_TRUE(FormatIsCurrent(DefaultRecord()));
 }
@@ -88,7 +87,7 @@ TEST(FormatIsCurrent, ComparesBothMarksAsWholeWords) {
     uint16_t major, minor;
     bool current;
   };
-  const Case cases[] = {{2, 1, true}, {2, 0, false}, {1, 1, false}, {258, 1, false},
+  const Case cases[] = {{2, 1, true},    {2, 0, false}, {1, 1, false}, {258, 1, false},
                         {2, 257, false}, {0, 0, false}, {1, 2, false}};
   for (const Case& c : cases) {
     ConfigRecord record = DefaultRecord();

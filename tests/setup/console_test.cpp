@@ -22,10 +22,12 @@ TEST_F(TextConsoleTest, ColoursSetTheirBitsOfTheAttribute) {
     uint8_t foreground, background;
     TextAttribute attribute;
   };
+  // clang-format off
   const Case cases[] = {
       {7, 0, 0x07},   {14, 0, 0x0E},  {131, 0, 0x83}, {16, 0, 0x80}, {31, 0, 0x8F},
       {15, 1, 0x1F},  {15, 7, 0x7F},  {15, 8, 0x0F},  {15, 9, 0x1F}, {255, 255, 0xFF},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SetForeground(&console, c.foreground);
     SetBackground(&console, c.background);

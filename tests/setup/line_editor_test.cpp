@@ -33,9 +33,19 @@ TEST_F(LineEditorTest, EditingKeys) {
       {"backspace", "abc\bd\r", "abd"},
       {"ctrl-s erases too", "abc\x13\x13x\r", "ax"},
       {"backspace on an empty line", "\b\x13z\r", "z"},
-      {"escape erases all", "abc\x1b" "de\r", "de"},
-      {"ctrl-a erases all", "abc\x01" "de\r", "de"},
-      {"control codes are ignored", "a\x02\x07\x09\x0a\x0c\x1a\x7f" "b\r", "a\x7f" "b"},
+      {"escape erases all",
+       "abc\x1b"
+       "de\r",
+       "de"},
+      {"ctrl-a erases all",
+       "abc\x01"
+       "de\r",
+       "de"},
+      {"control codes are ignored",
+       "a\x02\x07\x09\x0a\x0c\x1a\x7f"
+       "b\r",
+       "a\x7f"
+       "b"},
       {"high bytes are typed", "\x80\xe1\xff\r", "\x80\xe1\xff"},
   };
   for (const Case& c : cases) EXPECT_EQ(EditedLine(c.keys), c.line) << c.what;
@@ -77,9 +87,7 @@ TEST_F(LineEditorTest, CtrlDAndCtrlFRetypeTheOlderLine) {
   EXPECT_EQ(EditedLine("wxyz\b\b\b\x06\r"), "wxyzMP\\OLD");  // older bytes beyond the line end too
 }
 
-TEST_F(LineEditorTest, CtrlFOnAFreshBufferTypesNothing) {
-  EXPECT_EQ(EditedLine("\x06\x04\r"), "");
-}
+TEST_F(LineEditorTest, CtrlFOnAFreshBufferTypesNothing) { EXPECT_EQ(EditedLine("\x06\x04\r"), ""); }
 
 TEST_F(LineEditorTest, ReadLineTakesAtMostTheCapacityAndDiscardSkipsTheRest) {
   fake::TypeText(std::string(30, 'q') + "\r" + "next\r");

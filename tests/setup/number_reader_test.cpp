@@ -39,9 +39,8 @@ TEST(ParseNumber, TakesSignedDecimalAndDollarHexadecimal) {
 
 TEST(ParseNumber, GivesZeroForAnythingMalformedOrTooLarge) {
   const char* const cases[] = {
-      "",     "+",           "-",           "$",           "-$",         "22k",       "k22",  "1.5",
-      "1e3",  "$G",          "$1G",         "12-",         "--1",        "+-1",       "0x10", "$-1",
-      "2147483648", "-2147483648", "99999999999", "$100000000", "$FFFFFFFFF",
+      "",    "+",   "-",   "$",    "-$",  "22k",        "k22",         "1.5",         "1e3",        "$G",         "$1G",
+      "12-", "--1", "+-1", "0x10", "$-1", "2147483648", "-2147483648", "99999999999", "$100000000", "$FFFFFFFFF",
   };
   for (const char* c : cases) EXPECT_EQ(Parse(c), 0) << '"' << c << '"';
 }

@@ -44,8 +44,8 @@ class PosixFilesTest : public ::testing::Test {
     return std::distance(begin(entries), end(entries));
   }
   static void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   static std::vector<uint8_t> Get(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -181,11 +181,13 @@ TEST_F(PosixFilesTest, SaveStoppedPartWayLeavesTheOldFileOrNone) {
     size_t oldLength;  // 0: no file before the save
     rlim_t sizeLimit;
   };
+  // clang-format off
   const Case cases[] = {
       {"no file, limit 0", 0, 0},          {"no file, limit 100", 0, 100},
       {"156 bytes, limit 0", 156, 0},      {"156 bytes, limit 100", 156, 100},
       {"300 bytes, limit 155", 300, 155},  {"100 bytes, limit 120", 100, 120},
   };
+  // clang-format on
   signal(SIGXFSZ, SIG_IGN);
   struct rlimit unlimited;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);

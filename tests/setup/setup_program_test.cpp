@@ -99,7 +99,9 @@ TEST_F(SetupProgramTest, EditAndSaveEndToEnd) {
   EXPECT_EQ(RunSetup(), kExitDone);
   const std::vector<uint8_t>& saved = fileBytes();
   ASSERT_EQ(saved.size(), 156u);
-  EXPECT_EQ(std::string(saved.begin() + 53, saved.begin() + 61), std::string("\x07" "C:\\DMP2", 8));
+  EXPECT_EQ(std::string(saved.begin() + 53, saved.begin() + 61), std::string("\x07"
+                                                                             "C:\\DMP2",
+                                                                             8));
   EXPECT_EQ(saved[79], 0x22);
   EXPECT_EQ(saved[80], 0x56);
 }

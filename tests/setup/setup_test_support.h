@@ -65,8 +65,7 @@ inline std::string StringOf(const Text& text) {
 }
 
 // Every byte outside [offset, offset + width) is as it was.
-inline void ExpectUnchangedOutside(const ConfigRecord& before, const ConfigRecord& after, size_t offset,
-                                   size_t width) {
+inline void ExpectUnchangedOutside(const ConfigRecord& before, const ConfigRecord& after, size_t offset, size_t width) {
   for (size_t i = 0; i < kConfigRecordSize; ++i) {
     if (i >= offset && i < offset + width) continue;
     EXPECT_EQ(after.bytes[i], before.bytes[i]) << "byte " << i;

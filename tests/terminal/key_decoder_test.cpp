@@ -46,6 +46,7 @@ void ExpectDecodes(const std::vector<Case>& cases) {
 }
 
 TEST(KeyDecoder, CharacterKeysGiveTheirCodeAndScanCode) {
+  // clang-format off
   ExpectDecodes({
       {"a",                  {"a"},    {0x1E61}},
       {"A",                  {"A"},    {0x1E41}},
@@ -67,6 +68,7 @@ TEST(KeyDecoder, CharacterKeysGiveTheirCodeAndScanCode) {
       {"Ctrl+Space",         {std::string(1, '\0')}, {Scan(3)}},
       {"several in a burst", {"aB\r"}, {0x1E61, 0x3042, 0x1C0D}},
   });
+  // clang-format on
 }
 
 // LF ends a line as Enter does: it is what some terminals send for keypad Enter.
@@ -81,6 +83,7 @@ TEST(KeyDecoder, EveryControlAndPrintableByteIsItsOwnCharacterCode) {
 }
 
 TEST(KeyDecoder, FunctionKeysGiveBiosScanCodes) {
+  // clang-format off
   ExpectDecodes({
       {"F1 SS3",                {"\x1bOP"},      {Scan(59)}},
       {"F4 SS3",                {"\x1bOS"},      {Scan(62)}},
@@ -119,9 +122,11 @@ TEST(KeyDecoder, FunctionKeysGiveBiosScanCodes) {
       {"Alt+F7 rxvt",           {"\x1b\x1b[18~"}, {Scan(110)}},
       {"Alt+F1 Linux console",  {"\x1b\x1b[[A"}, {Scan(104)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, CursorBlockKeysGiveBiosScanCodes) {
+  // clang-format off
   ExpectDecodes({
       {"Up",                 {"\x1b[A"},     {Scan(72)}},
       {"Up SS3",             {"\x1bOA"},     {Scan(72)}},
@@ -158,9 +163,11 @@ TEST(KeyDecoder, CursorBlockKeysGiveBiosScanCodes) {
       {"Shift+Tab",          {"\x1b[Z"},     {Scan(15)}},
       {"keypad Enter",       {"\x1bOM"},     {0x1C0D}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, EscapeAndACharacterIsAlt) {
+  // clang-format off
   ExpectDecodes({
       {"Alt+N",         {"\x1bn"},   {Scan(49)}},
       {"Alt+Shift+N",   {"\x1bN"},   {Scan(49)}},
@@ -181,9 +188,11 @@ TEST(KeyDecoder, EscapeAndACharacterIsAlt) {
       {"Alt+[",         {"\x1b["},   {Scan(0x1A)}},
       {"Alt+O",         {"\x1bO"},   {Scan(0x18)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
+  // clang-format off
   ExpectDecodes({
       {"Esc",                     {"\x1b"},               {kEsc}},
       {"Esc then n",              {"\x1b", "n"},          {kEsc, 0x316E}},
@@ -194,6 +203,7 @@ TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
       {"Esc and a UTF-8 letter",  {"\x1b\xc3\xa9"},       {kEsc, 0x0082}},
       {"Esc, then a sequence",    {"\x1b", "\x1b[A"},     {kEsc, Scan(72)}},
   });
+  // clang-format on
 
   KeyDecoder decoder{};
   EXPECT_EQ(DecodeKeyByte(&decoder, 0x1B).count, 0);
@@ -225,8 +235,8 @@ TEST(KeyDecoder, WaitsOnlyWhileTheBytesMayStillGrowIntoAKey) {
     const char* bytes;
     bool waiting;
   } cases[] = {
-      {"a", false}, {"\x1b", true}, {"\x1b[", true}, {"\x1b[1;5", true}, {"\x1bO", true},
-      {"\x1b[[", true}, {"\xc3", true}, {"\xe2\x95", true}, {"\x1b[A", false}, {"\xc3\xa9", false},
+      {"a", false},     {"\x1b", true}, {"\x1b[", true},    {"\x1b[1;5", true}, {"\x1bO", true},
+      {"\x1b[[", true}, {"\xc3", true}, {"\xe2\x95", true}, {"\x1b[A", false},  {"\xc3\xa9", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -237,6 +247,7 @@ TEST(KeyDecoder, WaitsOnlyWhileTheBytesMayStillGrowIntoAKey) {
 }
 
 TEST(KeyDecoder, TypedUtf8BecomesCodePage437OrNothing) {
+  // clang-format off
   ExpectDecodes({
       {"e acute",               {"\xc3\xa9"},         {0x0082}},
       {"u diaeresis",           {"\xc3\xbc"},         {0x0081}},
@@ -259,9 +270,11 @@ TEST(KeyDecoder, TypedUtf8BecomesCodePage437OrNothing) {
       {"invalid lead F5",       {"\xf5\x80\x80\x80"}, {}},
       {"byte FF",               {"\xff" "b"},         {0x3062}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, UnknownAndMalformedSequencesAreDropped) {
+  // clang-format off
   ExpectDecodes({
       {"paste start",                {"\x1b[200~" "a"},      {0x1E61}},
       {"device attributes",          {"\x1b[?1;2c"},         {}},
@@ -285,6 +298,7 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesAreDropped) {
       {"endless parameters",         {"\x1b[" + std::string(5000, '1') + ";" + std::string(5000, ';') + "A" "x"},
                                      {0x2D78}},
   });
+  // clang-format on
 }
 
 constexpr Keystroke kY = 0x1579;
@@ -292,6 +306,7 @@ constexpr Keystroke kY = 0x1579;
 // Terminal reports and pasted control strings arrive in one burst; none of
 // their bytes may act as a key, and the key after them still counts.
 TEST(KeyDecoder, ControlStringsAreSwallowedWhole) {
+  // clang-format off
   ExpectDecodes({
       {"OSC title ended by BEL",        {"\x1b]0;my title\x07" "y"},                 {kY}},
       {"OSC colour report ended by ST", {"\x1b]11;rgb:0000/0000/0000\x1b\\" "y"},   {kY}},
@@ -322,11 +337,13 @@ TEST(KeyDecoder, ControlStringsAreSwallowedWhole) {
       {"ESC and another string",        {"\x1b]0;t\x1b]0;u\x07" "y"},                 {kY}},
       {"ESC and a control byte",        {"\x1bPt\x1b\x03"},                           {kEsc, 0x2E03}},
   });
+  // clang-format on
 }
 
 // A user's Alt+] (Alt+Shift+P, ...) arrives with nothing after it before the
 // Esc timeout; a string never does.
 TEST(KeyDecoder, StringIntroducersTypedAloneAreAltKeys) {
+  // clang-format off
   ExpectDecodes({
       {"Alt+]",                    {"\x1b]"},            {Scan(0x1B)}},
       {"Alt+Shift+P",              {"\x1bP"},            {Scan(0x19)}},
@@ -342,9 +359,11 @@ TEST(KeyDecoder, StringIntroducersTypedAloneAreAltKeys) {
       {"8-bit OSC alone is nothing", {"\x9d", "y"},      {kY}},
       {"8-bit CSI alone is nothing", {"\x9b", "y"},      {kY}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, MouseReportsAreDropped) {
+  // clang-format off
   ExpectDecodes({
       {"X10 press",                {"\x1b[M !!" "y"},             {kY}},
       {"X10 bytes that look like a key", {"\x1b[M\x1b[A" "y"},    {kY}},
@@ -358,9 +377,11 @@ TEST(KeyDecoder, MouseReportsAreDropped) {
       {"urxvt",                    {"\x1b[32;10;5M" "y"},         {kY}},
       {"Alt+[, then M",            {"\x1b[", "M"},                {Scan(0x1A), 0x324D}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, EightBitIntroducersAreTheirEscForms) {
+  // clang-format off
   ExpectDecodes({
       {"CSI Up",        {"\x9b" "A"},       {Scan(72)}},
       {"CSI Alt+F7",    {"\x9b" "18;3~"},   {Scan(110)}},
@@ -369,12 +390,28 @@ TEST(KeyDecoder, EightBitIntroducersAreTheirEscForms) {
       {"other C1",      {"\x85\x9c" "y"},   {kY}},
       {"after Esc",     {"\x1b\x9b" "A"},   {kEsc, Scan(72)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, NoByteAfterAnyPrefixLeavesTheDecoderStuck) {
-  const char* prefixes[] = {"\x1b",     "\x1b\x1b", "\x1b[",     "\x1b[1;",   "\x1bO",   "\x1b[[",
-                            "\xc3",     "\xf0\x9f", "\x1b[M",    "\x1b[M ",   "\x9b",    "\x1b]",
-                            "\x1b]0;t", "\x1bP\xc3", "\x1b]\x1b", "\x1b]0;\x1b", ("\x9d" "t")};
+  const char* prefixes[] = {"\x1b",
+                            "\x1b\x1b",
+                            "\x1b[",
+                            "\x1b[1;",
+                            "\x1bO",
+                            "\x1b[[",
+                            "\xc3",
+                            "\xf0\x9f",
+                            "\x1b[M",
+                            "\x1b[M ",
+                            "\x9b",
+                            "\x1b]",
+                            "\x1b]0;t",
+                            "\x1bP\xc3",
+                            "\x1b]\x1b",
+                            "\x1b]0;\x1b",
+                            ("\x9d"
+                             "t")};
   for (const char* prefix : prefixes) {
     for (int byte = 0; byte < 256; ++byte) {
       KeyDecoder decoder{};
@@ -421,11 +458,13 @@ struct FunctionKeyForms {
 };
 
 // The BIOS scan codes of F1 to F12: plain, Shift, Ctrl, Alt.
+// clang-format off
 constexpr int kBiosFunctionKeys[12][4] = {
     {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},   {62, 87, 97, 107},
     {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},  {66, 91, 101, 111},
     {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
 };
+// clang-format on
 
 void ExpectFunctionKeys(const FunctionKeyForms (&forms)[12]) {
   const char* const modifierNames[4] = {"", "Shift+", "Ctrl+", "Alt+"};
@@ -520,6 +559,7 @@ constexpr Keystroke kInsert = Scan(82), kDelete = Scan(83);
 // What most terminals send alike; each terminal's test names the groups it
 // sends, then its own forms.
 // Backspace and the cursor keys.
+// clang-format off
 const std::vector<TerminalKey> kArrowKeys = {
       {"Backspace",                    "\x7f",       kBackspace},
       {"Up",                           "\x1b[A",     kUp},
@@ -528,32 +568,36 @@ const std::vector<TerminalKey> kArrowKeys = {
       {"Left",                         "\x1b[D",     kLeft},
       {"Up, cursor key mode",          "\x1bOA",     kUp},
 };
+// clang-format on
 
 // Insert, Delete, Page Up and Page Down as CSI number ~.
+// clang-format off
 const std::vector<TerminalKey> kTildeEditingKeys = {
       {"Insert",                       "\x1b[2~",    kInsert},
       {"Delete",                       "\x1b[3~",    kDelete},
       {"Page Up",                      "\x1b[5~",    kPageUp},
       {"Page Down",                    "\x1b[6~",    kPageDown},
 };
+// clang-format on
 
 // Home and End as xterm sends them, in both cursor key modes.
+// clang-format off
 const std::vector<TerminalKey> kXtermHomeAndEnd = {
       {"Home",                         "\x1b[H",     kHome},
       {"End",                          "\x1b[F",     kEnd},
       {"Home, cursor key mode",        "\x1bOH",     kHome},
       {"End, cursor key mode",         "\x1bOF",     kEnd},
 };
+// clang-format on
 
 TEST(KeyDecoderInTerminals, CharacterKeysAndAltKeysAreAlikeEverywhere) {
   ExpectTerminalKeys({
-      {"1", "1", 0x0231}, {"2", "2", 0x0332}, {"3", "3", 0x0433}, {"4", "4", 0x0534}, {"5", "5", 0x0635},
-      {"6", "6", 0x0736}, {"7", "7", 0x0837}, {"8", "8", 0x0938}, {"9", "9", 0x0A39},
-      {"A", "A", 0x1E41}, {"B", "B", 0x3042}, {"C", "C", 0x2E43},
-      {"a", "a", 0x1E61}, {"b", "b", 0x3062}, {"c", "c", 0x2E63},
-      {"Y", "Y", 0x1559}, {"n", "n", 0x316E},
-      {"Esc", "\x1b", kEsc}, {"Enter", "\r", kEnter},
-      {"Ctrl+S", "\x13", 0x1F13}, {"Ctrl+A", "\x01", 0x1E01}, {"Ctrl+D", "\x04", 0x2004}, {"Ctrl+F", "\x06", 0x2106},
+      {"1", "1", 0x0231},         {"2", "2", 0x0332},         {"3", "3", 0x0433},         {"4", "4", 0x0534},
+      {"5", "5", 0x0635},         {"6", "6", 0x0736},         {"7", "7", 0x0837},         {"8", "8", 0x0938},
+      {"9", "9", 0x0A39},         {"A", "A", 0x1E41},         {"B", "B", 0x3042},         {"C", "C", 0x2E43},
+      {"a", "a", 0x1E61},         {"b", "b", 0x3062},         {"c", "c", 0x2E63},         {"Y", "Y", 0x1559},
+      {"n", "n", 0x316E},         {"Esc", "\x1b", kEsc},      {"Enter", "\r", kEnter},    {"Ctrl+S", "\x13", 0x1F13},
+      {"Ctrl+A", "\x01", 0x1E01}, {"Ctrl+D", "\x04", 0x2004}, {"Ctrl+F", "\x06", 0x2106},
   });
   const char* const letterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
   const int firstScanCodes[] = {0x10, 0x1E, 0x2C};
@@ -578,6 +622,7 @@ TEST(KeyDecoderInTerminals, Xterm) {
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys(kXtermHomeAndEnd);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\r",         kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
@@ -588,11 +633,13 @@ TEST(KeyDecoderInTerminals, Xterm) {
       {"Shift+Delete",                 "\x1b[3;2~",  kDelete},
       {"Ctrl+Page Down",               "\x1b[6;5~",  Scan(118)},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoderInTerminals, RxvtUnicode) {
   ExpectFunctionKeys(kRxvtFunctionKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
+  // clang-format off
   ExpectTerminalKeys({
       {"Shift+F1 is F11",              "\x1b[23~",     Scan(133)},
       {"Shift+F2 is F12",              "\x1b[24~",     Scan(134)},
@@ -615,6 +662,7 @@ TEST(KeyDecoderInTerminals, RxvtUnicode) {
       {"Ctrl+Shift+Delete",            "\x1b[3@",      Scan(147)},
       {"Ctrl+Page Up",                 "\x1b[5^",      Scan(132)},
   });
+  // clang-format on
 }
 
 // st sends the editing keys as the editing functions they are named after
@@ -623,6 +671,7 @@ TEST(KeyDecoderInTerminals, RxvtUnicode) {
 TEST(KeyDecoderInTerminals, St) {
   ExpectFunctionKeys(kXtermFunctionKeys);
   ExpectTerminalKeys(kArrowKeys);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\r",         kEnter},
       {"Ctrl+Up",                      "\x1b[1;5A",  Scan(141)},
@@ -652,6 +701,7 @@ TEST(KeyDecoderInTerminals, St) {
       {"a cursor report is no Delete", {"\x1b[2;1R" "y"},        {kY}},
       {"other parameters: no key",     {"\x1b[3h" "\x1b[1K" "\x1b[3J" "\x1b[5L" "y"}, {kY}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoderInTerminals, Mlterm) {
@@ -659,6 +709,7 @@ TEST(KeyDecoderInTerminals, Mlterm) {
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys(kXtermHomeAndEnd);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\r",               kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",           kEnter},
@@ -667,6 +718,7 @@ TEST(KeyDecoderInTerminals, Mlterm) {
       {"Alt+F5",                       "\x1b\x1b[15;3~",   Scan(108)},
       {"Alt+Up",                       "\x1b\x1b[1;3A",    Scan(152)},
   });
+  // clang-format on
 }
 
 // gnome-terminal, xfce4-terminal and lxterminal (vte-256color).
@@ -675,11 +727,13 @@ TEST(KeyDecoderInTerminals, Vte) {
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys(kXtermHomeAndEnd);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\r",         kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
       {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoderInTerminals, Konsole) {
@@ -690,10 +744,12 @@ TEST(KeyDecoderInTerminals, Konsole) {
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys(kXtermHomeAndEnd);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\r",         kEnter},
       {"Ctrl+End",                     "\x1b[1;5F",  Scan(117)},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoderInTerminals, Kitty) {
@@ -701,10 +757,12 @@ TEST(KeyDecoderInTerminals, Kitty) {
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys(kXtermHomeAndEnd);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\r",         kEnter},
       {"Shift+Home",                   "\x1b[1;2H",  kHome},
   });
+  // clang-format on
 }
 
 // alacritty sends LF for keypad Enter, which must end a line as Enter does.
@@ -713,11 +771,13 @@ TEST(KeyDecoderInTerminals, Alacritty) {
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
   ExpectTerminalKeys(kXtermHomeAndEnd);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\n",         kEnter},
       {"keypad Enter, keypad mode",    "\x1bOM",     kEnter},
       {"Alt+keypad Enter",             "\x1b\n",     Scan(28)},
   });
+  // clang-format on
 }
 
 // tmux-256color; keypad Enter arrives as LF while the keypad is not in
@@ -726,6 +786,7 @@ TEST(KeyDecoderInTerminals, Tmux) {
   ExpectFunctionKeys(kXtermFunctionKeys);
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\n",         kEnter},
       {"Shift+Up",                     "\x1b[1;2A",  kUp},
@@ -738,12 +799,14 @@ TEST(KeyDecoderInTerminals, Tmux) {
       // on: a typed î, as on a keyboard that has the letter.
       {"Alt+N from an 8-bit xterm",    "\xc3\xae",   0x008C},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoderInTerminals, GnuScreen) {
   ExpectFunctionKeys(kXtermFunctionKeys);
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
+  // clang-format off
   ExpectTerminalKeys({
       {"keypad Enter",                 "\r",         kEnter},
       {"Ctrl+Up",                      "\x1b[1;5A",  Scan(141)},
@@ -751,12 +814,14 @@ TEST(KeyDecoderInTerminals, GnuScreen) {
       {"End",                          "\x1b[4~",    kEnd},
       {"Ctrl+Delete",                  "\x1b[3;5~",  Scan(147)},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoderInTerminals, LinuxConsole) {
   ExpectFunctionKeys(kLinuxFunctionKeys);
   ExpectTerminalKeys(kArrowKeys);
   ExpectTerminalKeys(kTildeEditingKeys);
+  // clang-format off
   ExpectTerminalKeys({
       {"Shift+F1 is F11",              "\x1b[23~",   Scan(133)},
       {"Shift+F2 is F12",              "\x1b[24~",   Scan(134)},
@@ -765,6 +830,7 @@ TEST(KeyDecoderInTerminals, LinuxConsole) {
       {"Home",                         "\x1b[1~",    kHome},
       {"End",                          "\x1b[4~",    kEnd},
   });
+  // clang-format on
 }
 
 }  // namespace

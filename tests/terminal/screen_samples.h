@@ -32,7 +32,7 @@ inline Screen MenuLikeScreen() {
   PutText(&screen, 1, 23, "Written for the players of the TuneYard", 0x0C);
   PutText(&screen, 2, 29, "Configuration of sound", 0x04);
   for (int column = 0; column < kScreenColumns; ++column) screen.cells[4][column] = {205, 0x0F};
-  const char* labels[] = {") Player to use: ", ") DMP Directory: ", ") PMP File Directory: ",
+  const char* labels[] = {") Player to use: ",   ") DMP Directory: ",      ") PMP File Directory: ",
                           ") WowII Directory: ", ") MOD File Directory: ", ") External Player Sampling Rate: "};
   const char* values[] = {"WowII Player", "C:\\DMP", "C:\\PMP", "C:\\WOWII", "C:\\WOWII", "22000"};
   for (int item = 0; item < 6; ++item) {

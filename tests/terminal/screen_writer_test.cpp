@@ -90,16 +90,15 @@ TEST(ScreenWriter, ExactBytesOfSmallChanges) {
     Pen pen;
     std::string bytes;
   } cases[] = {
-      {"one character, cursor behind it", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "A", 0x07), 0, 1),
-       kReset, "\x1b[37;40mA"},
-      {"the pen not known: set in full", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "A", 0x07), 0, 1),
-       kUnknown, "\x1b[0;37;40mA"},
-      {"the pen already right", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "A", 0x07), 0, 1),
-       MakePen(7, 0), "A"},
+      {"one character, cursor behind it", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "A", 0x07), 0, 1), kReset,
+       "\x1b[37;40mA"},
+      {"the pen not known: set in full", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "A", 0x07), 0, 1), kUnknown,
+       "\x1b[0;37;40mA"},
+      {"the pen already right", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "A", 0x07), 0, 1), MakePen(7, 0),
+       "A"},
       {"only the foreground changes", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "B", 0x0E), 0, 1),
        MakePen(7, 0), "\x1b[93mB"},
-      {"blinking cyan", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "K", 0x83), 0, 1), kReset,
-       "\x1b[36;40;5mK"},
+      {"blinking cyan", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "K", 0x83), 0, 1), kReset, "\x1b[36;40;5mK"},
       {"blink off", kFullBlank, WithCursor(WithText(kFullBlank, 0, 0, "K", 0x03), 0, 1), MakePen(3, 0, true),
        "\x1b[25mK"},
       {"a blank needs only its background", WithText(kFullBlank, 0, 0, "x", 0x07), WithCursor(kFullBlank, 0, 1),
@@ -114,24 +113,21 @@ TEST(ScreenWriter, ExactBytesOfSmallChanges) {
       {"cursor to a row's first column", WithCursor(kFullBlank, 5, 5), WithCursor(kFullBlank, 14, 0), kReset,
        "\x1b[15H"},
       {"cursor two to the left", WithCursor(kFullBlank, 3, 5), WithCursor(kFullBlank, 3, 3), kReset, "\b\b"},
-      {"cursor to the start of the line", WithCursor(kFullBlank, 3, 50), WithCursor(kFullBlank, 3, 0), kReset,
-       "\r"},
-      {"cursor far to the left", WithCursor(kFullBlank, 3, 50), WithCursor(kFullBlank, 3, 5), kReset,
-       "\x1b[6G"},
+      {"cursor to the start of the line", WithCursor(kFullBlank, 3, 50), WithCursor(kFullBlank, 3, 0), kReset, "\r"},
+      {"cursor far to the left", WithCursor(kFullBlank, 3, 50), WithCursor(kFullBlank, 3, 5), kReset, "\x1b[6G"},
       {"cursor to the right", WithCursor(kFullBlank, 3, 15), WithCursor(kFullBlank, 3, 18), kReset, "\x1b[3C"},
       {"cursor one row down", WithCursor(kFullBlank, 3, 5), WithCursor(kFullBlank, 4, 5), kReset, "\n"},
       {"cursor five rows down", WithCursor(kFullBlank, 3, 5), WithCursor(kFullBlank, 8, 5), kReset, "\x1b[5B"},
       {"cursor up", WithCursor(kFullBlank, 9, 5), WithCursor(kFullBlank, 7, 5), kReset, "\x1b[2A"},
       {"inline: down by line ends", kInlineBlank, WithCursor(kInlineBlank, 2, 0), kReset, "\r\n\r\n"},
       {"inline: down, then along", kInlineBlank, WithCursor(kInlineBlank, 2, 9), kReset, "\r\n\r\n\x1b[9C"},
-      {"inline: up relatively", WithCursor(kInlineBlank, 3, 5), WithCursor(kInlineBlank, 1, 5), kReset,
-       "\x1b[2A"},
+      {"inline: up relatively", WithCursor(kInlineBlank, 3, 5), WithCursor(kInlineBlank, 1, 5), kReset, "\x1b[2A"},
       {"inline: plain text in default colours", kInlineBlank,
        WithCursor(WithText(kInlineBlank, 1, 0, "Hi", 0x07), 1, 2), kReset, "\r\nHi"},
       {"inline: a colour on the default background", kInlineBlank,
        WithCursor(WithText(kInlineBlank, 0, 0, "R", 0x0C), 0, 1), kReset, "\x1b[91mR"},
-      {"inline: a line feed on a coloured background", WithCursor(kInlineBlank, 0, 0),
-       WithCursor(kInlineBlank, 1, 0), MakePen(7, 4), "\x1b[49m\r\n"},
+      {"inline: a line feed on a coloured background", WithCursor(kInlineBlank, 0, 0), WithCursor(kInlineBlank, 1, 0),
+       MakePen(7, 4), "\x1b[49m\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,8 +221,7 @@ TEST(ScreenWriter, ErasesWhereThatIsShorter) {
     TerminalProfile profile;
     std::string bytes;
   } cases[] = {
-      {"erase below a closed prompt", closedPrompt, MenuLikeScreen(), MakePen(12, 0), kXterm,
-       "\r\x1b[J\x1b[22;17H"},
+      {"erase below a closed prompt", closedPrompt, MenuLikeScreen(), MakePen(12, 0), kXterm, "\r\x1b[J\x1b[22;17H"},
       {"erase below with the pen not known", closedPrompt, MenuLikeScreen(), kUnknown, kXterm,
        "\r\x1b[0;40m\x1b[J\x1b[22;17H"},
       {"erase below on blue sets blue first", WithCursor(blueRows, 22, 6), WithCursor(BlankScreen(0x17, true), 20, 0),
@@ -235,14 +230,14 @@ TEST(ScreenWriter, ErasesWhereThatIsShorter) {
        WithCursor(bottomLine, 3, 10), MakePen(7, 0), kXterm, "\x1b[11G\x1b[K"},
       {"erase a run within the row", WithCursor(WithText(kept, 3, 10, std::string(20, 'a'), 0x07), 3, 30),
        WithCursor(kept, 3, 10), MakePen(7, 0), kXterm, "\x1b[11G\x1b[20X"},
-      {"a short run written as blanks", WithCursor(WithText(kept, 3, 10, "ab", 0x07), 3, 12),
-       WithCursor(kept, 3, 12), MakePen(7, 0), kXterm, "\b\b  "},
+      {"a short run written as blanks", WithCursor(WithText(kept, 3, 10, "ab", 0x07), 3, 12), WithCursor(kept, 3, 12),
+       MakePen(7, 0), kXterm, "\b\b  "},
       {"no back-colour erase: black written as blanks", WithCursor(WithText(kept, 3, 10, "aaaaa", 0x07), 3, 15),
        WithCursor(kept, 3, 10), MakePen(7, 0), kNoBackColourErase, "\x1b[5D     \x1b[5D"},
       {"no back-colour erase: the default background erased inline", WithCursor(inlineRow, 3, 21),
        WithCursor(kInlineBlank, 3, 10), MakePen(kDefault, kDefault), kNoBackColourErase, "\x1b[11G\x1b[K"},
-      {"no back-colour erase: no new pen for the erase", WithCursor(inlineRow, 3, 21),
-       WithCursor(kInlineBlank, 3, 10), MakePen(2, 4), kNoBackColourErase, "\x1b[11G\x1b[K"},
+      {"no back-colour erase: no new pen for the erase", WithCursor(inlineRow, 3, 21), WithCursor(kInlineBlank, 3, 10),
+       MakePen(2, 4), kNoBackColourErase, "\x1b[11G\x1b[K"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -76,10 +76,7 @@ inline DosHandle DosCreate(const char* name, uint16_t attributes) {
 inline int32_t DosRead(DosHandle handle, void* buffer, uint16_t size) {
   uint16_t result = 0x3F00;
   bool failed;
-  asm volatile("int $0x21"
-               : "+a"(result), "=@ccc"(failed)
-               : "b"(handle), "c"(size), "d"(buffer)
-               : "memory");
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle), "c"(size), "d"(buffer) : "memory");
   return failed ? -1 : int32_t{result};
 }
 
@@ -88,10 +85,7 @@ inline int32_t DosRead(DosHandle handle, void* buffer, uint16_t size) {
 inline int32_t DosWrite(DosHandle handle, const void* data, uint16_t size) {
   uint16_t result = 0x4000;
   bool failed;
-  asm volatile("int $0x21"
-               : "+a"(result), "=@ccc"(failed)
-               : "b"(handle), "c"(size), "d"(data)
-               : "memory");
+  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle), "c"(size), "d"(data) : "memory");
   return failed ? -1 : int32_t{result};
 }
 

@@ -24,8 +24,7 @@ uint16_t DataSegment() {
 // Copies count bytes, ascending, from source_segment:source_offset to
 // destination_segment:0. DS and ES are put back before compiled code runs
 // again.
-void CopyFar(uint16_t source_segment, uint16_t source_offset, uint16_t destination_segment,
-             uint16_t count) {
+void CopyFar(uint16_t source_segment, uint16_t source_offset, uint16_t destination_segment, uint16_t count) {
   uint32_t si = source_offset, di = 0, cx = count;
   asm volatile(
       "pushw %%ds\n\t"

@@ -14,8 +14,7 @@ constexpr uint8_t kDosBreakExitVector = 0x23;
 extern "C" void IgnoreInterrupt();
 
 BreakAttachment IgnoreBreakKeys() {
-  const BreakAttachment previous = {DosGetVector(kBiosBreakVector),
-                                    DosGetVector(kDosBreakExitVector)};
+  const BreakAttachment previous = {DosGetVector(kBiosBreakVector), DosGetVector(kDosBreakExitVector)};
   DosSetVector(kDosBreakExitVector, OwnHandler(IgnoreInterrupt));
   DosSetVector(kBiosBreakVector, OwnHandler(IgnoreInterrupt));
   return previous;

@@ -7,7 +7,7 @@
 #include "platform/dos/common/dos_vectors.h"
 
 struct BreakAttachment {
-  FarPointer break_key;  // vector 1Bh, called by the BIOS on Ctrl-Break
+  FarPointer break_key;   // vector 1Bh, called by the BIOS on Ctrl-Break
   FarPointer break_exit;  // vector 23h, called by DOS to end the program on a break
 };
 

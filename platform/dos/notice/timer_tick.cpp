@@ -27,6 +27,4 @@ TickAttachment AttachTick(TickWork work) {
   return PackFarPointer(previous);
 }
 
-void DetachTick(TickAttachment previous) {
-  DosSetVector(kUserTickVector, UnpackFarPointer(previous));
-}
+void DetachTick(TickAttachment previous) { DosSetVector(kUserTickVector, UnpackFarPointer(previous)); }

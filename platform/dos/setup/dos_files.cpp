@@ -43,7 +43,7 @@ constexpr uint16_t kRestorableSize = 256;
 struct Rewrite {
   bool active = false;
   DosHandle handle = 0;
-  bool created = false;    // the name had no entry: nothing to put back
+  bool created = false;     // the name had no entry: nothing to put back
   uint16_t attributes = 0;  // of the existing file
   char name[kNameSize] = {};
   uint32_t written = 0;  // the position of the next block
@@ -85,8 +85,7 @@ DosHandle OpenExisting(const char* name) {
 // overwrite, while they follow on from those kept already and fit, and goes
 // back to where the block starts. False when DOS failed.
 bool KeepOldBytes(DosHandle handle, uint16_t size) {
-  if (rewrite.written != rewrite.oldBytesKnown || rewrite.oldBytesKnown + uint32_t{size} > kRestorableSize)
-    return true;
+  if (rewrite.written != rewrite.oldBytesKnown || rewrite.oldBytesKnown + uint32_t{size} > kRestorableSize) return true;
   const int32_t count = DosRead(handle, rewrite.oldBytes + rewrite.oldBytesKnown, size);
   if (count < 0) return false;
   rewrite.oldBytesKnown = static_cast<uint16_t>(rewrite.oldBytesKnown + count);

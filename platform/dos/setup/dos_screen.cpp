@@ -10,7 +10,9 @@ constexpr uint16_t kRowBytes = kScreenColumns * sizeof(Cell);
 
 Screen shown;
 
-uint16_t CellOffset(int row, int column) { return static_cast<uint16_t>((row * kScreenColumns + column) * sizeof(Cell)); }
+uint16_t CellOffset(int row, int column) {
+  return static_cast<uint16_t>((row * kScreenColumns + column) * sizeof(Cell));
+}
 
 // Writes the cells of one row that differ from what the frame shows, one run
 // of changed cells at a time.

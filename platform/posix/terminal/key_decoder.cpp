@@ -18,8 +18,28 @@ constexpr uint8_t kCtrl = 4;
 constexpr uint8_t kMeta = 8;  // taken as Alt
 
 enum class NamedKey : uint8_t {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
   kCentre,  // keypad 5 without Num Lock
 };
 
@@ -246,9 +266,7 @@ constexpr uint8_t kLineFeed = 0x0A;
 
 constexpr uint16_t kParameterLimit = 9999;
 
-Keystroke Make(uint8_t character, uint8_t scanCode) {
-  return static_cast<Keystroke>((scanCode << 8) | character);
-}
+Keystroke Make(uint8_t character, uint8_t scanCode) { return static_cast<Keystroke>((scanCode << 8) | character); }
 
 // Every Step function emits at most one key of its own before it hands the
 // byte on, and hands it on only towards the ground: ESC ESC and the ESC in a
@@ -355,9 +373,7 @@ bool BeginIntroduced(KeyDecoder* decoder, uint8_t final, bool altPrefix, bool ei
 
 // A terminal sends a sequence or string in one burst, so an ESC introducer
 // that nothing followed was typed: Alt with that key.
-bool IsTypedIntroducer(const KeyDecoder& pending) {
-  return pending.introducer != 0 && pending.sequenceBytes == 0;
-}
+bool IsTypedIntroducer(const KeyDecoder& pending) { return pending.introducer != 0 && pending.sequenceBytes == 0; }
 
 // The length of the UTF-8 character that lead begins; 0 if it begins none.
 int Utf8Length(uint8_t lead) {
@@ -467,8 +483,8 @@ void StepUtf8(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   decoder->utf8CodePoint = (decoder->utf8CodePoint << 6) | (byte & 0x3F);
   if (--decoder->utf8BytesLeft > 0) return;
   const uint32_t codePoint = decoder->utf8CodePoint;
-  const bool valid = codePoint >= decoder->utf8Minimum && codePoint <= 0x10FFFF &&
-                     !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+  const bool valid =
+      codePoint >= decoder->utf8Minimum && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
   Reset(decoder);
   uint8_t character;
   // The glyphs of the control codes are not typed characters: a typed U+263A

@@ -61,6 +61,4 @@ DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder);
 // True while the bytes so far may still grow into a key or are inside a
 // sequence or string: the caller then waits for the next byte only up to the
 // Esc timeout.
-inline bool KeyDecoderIsWaiting(const KeyDecoder& decoder) {
-  return decoder.state != KeyDecoderState::kGround;
-}
+inline bool KeyDecoderIsWaiting(const KeyDecoder& decoder) { return decoder.state != KeyDecoderState::kGround; }

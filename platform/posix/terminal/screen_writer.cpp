@@ -46,7 +46,9 @@ Pen PenOfAttribute(TextAttribute attribute, bool fullScreen) {
   return pen;
 }
 
-uint8_t BackgroundOf(const Cell& cell, bool fullScreen) { return PenOfAttribute(cell.attribute, fullScreen).background; }
+uint8_t BackgroundOf(const Cell& cell, bool fullScreen) {
+  return PenOfAttribute(cell.attribute, fullScreen).background;
+}
 
 bool IsBlank(uint8_t character) { return Cp437ToUnicode(character) == ' '; }
 
@@ -75,9 +77,7 @@ bool CanErase(const Writer& writer, uint8_t background) {
 
 // ANSI numbers its colours with red in bit 0 and blue in bit 2; CGA the other
 // way round.
-int AnsiColour(uint8_t cgaColour) {
-  return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2);
-}
+int AnsiColour(uint8_t cgaColour) { return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2); }
 
 void AppendNumber(int value, std::string* out) {
   char digits[8];

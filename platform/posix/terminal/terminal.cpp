@@ -43,7 +43,7 @@ sigset_t endingSignals;      // those caught by OnEndingSignal
 // ignored (nohup, trap '' USR1) stays ignored.
 constexpr int kFaultSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 constexpr int kOtherEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+    SIGHUP,    SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -223,7 +223,7 @@ void StopNow() {
   sigemptyset(&suspend);
   sigaddset(&suspend, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
-  kill(getpid(), SIGTSTP);  // stops here until SIGCONT
+  kill(getpid(), SIGTSTP);             // stops here until SIGCONT
   if (rawModeWanted && !rawModeSet) {  // not stopped after all (an orphaned process group)
     SetRawMode();
     redrawRequested = 1;
@@ -301,14 +301,14 @@ constexpr uint8_t kLeaveKey = 3;  // Ctrl-C: named by the request, leaves withou
 
 struct TerminalState {
   bool started;
-  Screen wanted;          // the last model presented
+  Screen wanted;  // the last model presented
   bool wantedKnown;
-  Screen drawn;           // the model the terminal shows, when shownKnown
-  Screen shown;           // the cells the terminal shows: drawn as seen through the view
+  Screen drawn;  // the model the terminal shows, when shownKnown
+  Screen shown;  // the cells the terminal shows: drawn as seen through the view
   bool shownKnown;
-  int viewTop;            // the model row on the terminal's first row
+  int viewTop;  // the model row on the terminal's first row
   TerminalProfile profile;
-  Pen pen;                // the graphic rendition the terminal has now
+  Pen pen;  // the graphic rendition the terminal has now
   bool enlargeRequestShown;
   int requestColumns, requestRows;  // the size the request was written for
   KeyDecoder decoder;

@@ -48,8 +48,7 @@ inline int32_t DosExecuteWithoutArguments(const char* program) {
   constexpr uintptr_t kFirstFcb = 0x5C;
   constexpr uintptr_t kSecondFcb = 0x6C;
   static const uint8_t emptyTail[] = {0, '\r'};
-  const ExecParameters parameters{0, Here(reinterpret_cast<uintptr_t>(emptyTail)), Here(kFirstFcb),
-                                  Here(kSecondFcb)};
+  const ExecParameters parameters{0, Here(reinterpret_cast<uintptr_t>(emptyTail)), Here(kFirstFcb), Here(kSecondFcb)};
   return DosExecute(program, &parameters);
 }
 
@@ -66,7 +65,10 @@ inline uint16_t DosAllocate(uint16_t paragraphs, uint16_t* largest = nullptr) {
 // int 21h AH=49h FREE MEMORY of the block at ES; ES is put back at once.
 inline void DosFree(uint16_t segment) {
   uint16_t function = 0x4900;
-  asm volatile("pushw %%es\n\tmov %w1, %%es\n\tint $0x21\n\tpopw %%es" : "+a"(function) : "r"(segment) : "cc", "memory");
+  asm volatile("pushw %%es\n\tmov %w1, %%es\n\tint $0x21\n\tpopw %%es"
+               : "+a"(function)
+               : "r"(segment)
+               : "cc", "memory");
 }
 
 // int 21h AH=4Dh GET RETURN CODE of the program that last ended: AL its exit

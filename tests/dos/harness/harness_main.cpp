@@ -79,7 +79,8 @@ void PrepareDisplay() {
   if (HasOption("MODE40")) asm volatile("int $0x10" : : "a"(0x0001) : "cc", "bx", "cx", "dx");
   if (HasOption("PAGE1")) {
     asm volatile("int $0x10" : : "a"(0x0501) : "cc");
-    for (const char c : "page 1") asm volatile("int $0x10" : : "a"(0x0E00 | static_cast<uint8_t>(c)), "b"(0x0100) : "cc");
+    for (const char c : "page 1")
+      asm volatile("int $0x10" : : "a"(0x0E00 | static_cast<uint8_t>(c)), "b"(0x0100) : "cc");
   }
   if (HasOption("BRIGHT")) asm volatile("int $0x10" : : "a"(0x1003), "b"(0) : "cc");
   if (HasOption("NOCURSOR")) asm volatile("int $0x10" : : "a"(0x0100), "c"(0x2000) : "cc");

@@ -11,7 +11,7 @@ constexpr uint16_t kQueueHead = 0x1A;   // offset of the next keystroke to read
 constexpr uint16_t kQueueTail = 0x1C;   // offset where the next keystroke goes
 constexpr uint16_t kQueueStart = 0x80;  // offsets of the queue's first byte and end
 constexpr uint16_t kQueueEnd = 0x82;
-constexpr uint16_t kBreakFlag = 0x71;   // bit 7 set by Ctrl-Break
+constexpr uint16_t kBreakFlag = 0x71;  // bit 7 set by Ctrl-Break
 
 inline uint16_t BiosDataWord(uint16_t offset) {
   uint16_t word;
@@ -19,9 +19,7 @@ inline uint16_t BiosDataWord(uint16_t offset) {
   return word;
 }
 
-inline void SetBiosDataWord(uint16_t offset, uint16_t word) {
-  FarWrite(kBiosDataSegment, offset, &word, 2);
-}
+inline void SetBiosDataWord(uint16_t offset, uint16_t word) { FarWrite(kBiosDataSegment, offset, &word, 2); }
 
 // Appends one keystroke (scan code high, character low); false when full.
 inline bool QueueKeystroke(uint16_t key) {

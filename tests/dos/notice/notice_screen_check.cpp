@@ -48,8 +48,8 @@ bool ReadPpm(const char* path, Screenshot* shot) {
   if (file == nullptr) return false;
   int maximum = 0;
   // NOLINTNEXTLINE(cert-err34-c): DOSBox's own header; the numbers are checked below.
-  const bool header = fscanf(file, "P6 %d %d %d", &shot->width, &shot->height, &maximum) == 3 &&
-                      maximum == 255 && fgetc(file) != EOF;
+  const bool header =
+      fscanf(file, "P6 %d %d %d", &shot->width, &shot->height, &maximum) == 3 && maximum == 255 && fgetc(file) != EOF;
   bool read = false;
   if (header && shot->width > 0 && shot->height > 0) {
     shot->bytes.resize(3 * static_cast<size_t>(shot->width) * shot->height);
@@ -62,9 +62,7 @@ bool ReadPpm(const char* path, Screenshot* shot) {
 // DOSBox widens a 6-bit DAC component to 8 bits by repeating its top bits.
 int Shown8(int component6) { return component6 << 2 | component6 >> 4; }
 
-Rgb ShownColour(const VgaColour& colour) {
-  return {Shown8(colour.red), Shown8(colour.green), Shown8(colour.blue)};
-}
+Rgb ShownColour(const VgaColour& colour) { return {Shown8(colour.red), Shown8(colour.green), Shown8(colour.blue)}; }
 
 // The 6-bit level whose grey this is, or -1.
 int GreyLevel(const Rgb& rgb) {
@@ -77,8 +75,7 @@ int GreyLevel(const Rgb& rgb) {
 
 // The screenshot pixel at the centre of frame pixel (x, y).
 Rgb FramePixel(const Screenshot& shot, int x, int y) {
-  return shot.At((2 * x + 1) * shot.width / (2 * kFrameWidth),
-                 (2 * y + 1) * shot.height / (2 * kFrameHeight));
+  return shot.At((2 * x + 1) * shot.width / (2 * kFrameWidth), (2 * y + 1) * shot.height / (2 * kFrameHeight));
 }
 
 // The tick of the cycle (1..kCycle) that shows these levels, or 0.
@@ -100,16 +97,16 @@ int CheckPicture(const Screenshot& shot) {
       if (index != kEntry16 && index != kEntry3) {
         const Rgb expected = ShownColour(kVgaDefaultPalette[index]);
         if (!(seen == expected)) {
-          fprintf(stderr, "pixel (%d,%d) index %d is %d,%d,%d, not %d,%d,%d\n", x, y, index,
-                  seen.red, seen.green, seen.blue, expected.red, expected.green, expected.blue);
+          fprintf(stderr, "pixel (%d,%d) index %d is %d,%d,%d, not %d,%d,%d\n", x, y, index, seen.red, seen.green,
+                  seen.blue, expected.red, expected.green, expected.blue);
           return 1;
         }
         continue;
       }
       const int grey = GreyLevel(seen);
       if (grey < 0 || (level[index] >= 0 && level[index] != grey)) {
-        fprintf(stderr, "pixel (%d,%d) of entry %d is %d,%d,%d, not the grey of the others\n", x,
-                y, index, seen.red, seen.green, seen.blue);
+        fprintf(stderr, "pixel (%d,%d) of entry %d is %d,%d,%d, not the grey of the others\n", x, y, index, seen.red,
+                seen.green, seen.blue);
         return 1;
       }
       level[index] = grey;
@@ -117,8 +114,7 @@ int CheckPicture(const Screenshot& shot) {
   }
   const int tick = TickShowing(level[kEntry16], level[kEntry3]);
   if (tick == 0) {
-    fprintf(stderr, "greys 16=%d 3=%d are no tick of the pulse\n", level[kEntry16],
-            level[kEntry3]);
+    fprintf(stderr, "greys 16=%d 3=%d are no tick of the pulse\n", level[kEntry16], level[kEntry3]);
     return 1;
   }
   printf("picture tick %d 16=%d 3=%d\n", tick, level[kEntry16], level[kEntry3]);
@@ -132,11 +128,10 @@ int CheckText(const Screenshot& shot) {
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       const Rgb seen = shot.At(x, y);
-      const bool allowed =
-          seen == black || (y < first_row_end && x < half_row && seen == light_grey);
+      const bool allowed = seen == black || (y < first_row_end && x < half_row && seen == light_grey);
       if (!allowed) {
-        fprintf(stderr, "screen pixel (%d,%d) is %d,%d,%d: not a cleared text screen\n", x, y,
-                seen.red, seen.green, seen.blue);
+        fprintf(stderr, "screen pixel (%d,%d) is %d,%d,%d: not a cleared text screen\n", x, y, seen.red, seen.green,
+                seen.blue);
         return 1;
       }
     }

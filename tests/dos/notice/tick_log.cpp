@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint16_t kUserTickVectorOffset = 0x1C * 4;  // in segment 0
 constexpr uint16_t kFrameSegment = 0xA000;
-constexpr uint16_t kVideoModeByte = 0x49;             // in the BIOS data area
+constexpr uint16_t kVideoModeByte = 0x49;  // in the BIOS data area
 constexpr uint16_t kKeyA = 0x1E61;
 
 uint32_t user_tick_before;

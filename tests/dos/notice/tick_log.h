@@ -35,10 +35,10 @@ struct PulseColours {
 struct TickLog {
   PulseColours before_first_tick;  // read on the first tick, before the BIOS ran it
   PulseColours after_tick[kMaxLoggedTicks];
-  uint16_t ticks;                  // the program's ticks, logged or not
-  uint16_t interrupts_after;       // timer interrupts after its last tick
-  uint16_t frame_tick;             // 0 until the frame is captured
-  uint8_t frame_mode;              // video mode byte of the BIOS data area then
+  uint16_t ticks;             // the program's ticks, logged or not
+  uint16_t interrupts_after;  // timer interrupts after its last tick
+  uint16_t frame_tick;        // 0 until the frame is captured
+  uint8_t frame_mode;         // video mode byte of the BIOS data area then
   uint8_t frame_dac[256 * 3];
 };
 

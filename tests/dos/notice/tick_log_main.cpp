@@ -153,10 +153,8 @@ int main() {
   static_assert(offsetof(TickLog, after_tick) == sizeof(PulseColours), "TICKS.BIN is one block");
   const uint16_t logged = tick_log.ticks < kMaxLoggedTicks ? tick_log.ticks : kMaxLoggedTicks;
   const bool written =
-      WriteFile("TICKS.BIN", &tick_log.before_first_tick,
-                static_cast<uint16_t>((1 + logged) * sizeof(PulseColours))) &&
-      WriteFile("DAC.BIN", tick_log.frame_dac, sizeof tick_log.frame_dac) &&
-      WriteFrame(frame_segment);
+      WriteFile("TICKS.BIN", &tick_log.before_first_tick, static_cast<uint16_t>((1 + logged) * sizeof(PulseColours))) &&
+      WriteFile("DAC.BIN", tick_log.frame_dac, sizeof tick_log.frame_dac) && WriteFrame(frame_segment);
   Report("files", written ? "written" : "failed");
   return static_cast<uint8_t>(return_code);
 }

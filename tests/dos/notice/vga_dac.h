@@ -7,9 +7,7 @@
 constexpr uint16_t kDacReadIndexPort = 0x3C7;  // entry to read next
 constexpr uint16_t kDacDataPort = 0x3C9;       // red, green, blue; then the next entry
 
-inline void OutByte(uint16_t port, uint8_t value) {
-  asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
-}
+inline void OutByte(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
 
 inline uint8_t InByte(uint16_t port) {
   uint8_t value;

@@ -4,7 +4,6 @@
 // code, or 255 when it could not be run.
 #include "tests/dos/harness/dos_process.h"
 
-
 namespace {
 
 constexpr int kNameSize = 13;
@@ -48,7 +47,6 @@ bool ParseTail(uint16_t* kilobytes, char* program) {
   program[n] = '\0';
   return n > 0 && *kilobytes > 0;
 }
-
 
 }  // namespace
 
