@@ -86,10 +86,23 @@ else()
   endif()
 endif()
 
+# The hardening Debian builds its own packages with, in the optimised builds
+# without sanitizers: checked string and memory calls (the -U first, as some
+# compilers define it already), a stack protector, relocations read-only and
+# bound at start.
+set(TUNEYARD_HARDENING_COMPILE)
+set(TUNEYARD_HARDENING_LINK)
+if(NOT TUNEYARD_SANITIZE AND NOT TUNEYARD_TSAN AND NOT TUNEYARD_FUZZ)
+  set(TUNEYARD_HARDENING_COMPILE
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2> -fstack-protector-strong)
+  set(TUNEYARD_HARDENING_LINK LINKER:-z,relro LINKER:-z,now)
+endif()
+
 # A hosted library or program of the project: warnings as errors, sanitizers
-# when asked for.
+# when asked for, otherwise hardened.
 function(tuneyard_hosted target)
-  target_compile_options(${target} PRIVATE ${TUNEYARD_WARNINGS})
+  target_compile_options(${target} PRIVATE ${TUNEYARD_WARNINGS} ${TUNEYARD_HARDENING_COMPILE})
+  target_link_options(${target} PRIVATE ${TUNEYARD_HARDENING_LINK})
   target_compile_features(${target} PUBLIC cxx_std_17)
   if(TUNEYARD_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -216,7 +216,9 @@ void PutOldContentBack(int fd) {
   const size_t written = static_cast<size_t>(rewrite.offset);
   const size_t restorable = written < rewrite.oldBytesKnown ? written : rewrite.oldBytesKnown;
   WroteFullyAt(fd, rewrite.oldBytes, restorable, 0);
-  if (rewrite.offset > rewrite.oldSize) ftruncate(fd, rewrite.oldSize);
+  if (rewrite.offset > rewrite.oldSize && ftruncate(fd, rewrite.oldSize) != 0) {
+    // Nothing more to try: the save reports its failure already.
+  }
   fsync(fd);
 }
 

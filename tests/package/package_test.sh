@@ -6,7 +6,7 @@
 # deb:     cpack -G DEB into a scratch folder, then the package must hold
 #          exactly the files given (under usr), unpack with dpkg -x (no
 #          system changes), depend on the SDL2 runtime and no -dev package,
-#          and pass lintian without errors or warnings.
+#          and pass lintian without errors, warnings or missing hardening.
 # Either way the installed tuneyard-setup must answer --version.
 set -euo pipefail
 
@@ -75,10 +75,11 @@ case "$mode" in
     file -b "$scratch/root/usr/bin/tuneyard-setup" | grep -q ', stripped' || fail "tuneyard-setup is not stripped"
 
     command -v lintian > /dev/null || fail "lintian is not installed (scripts/install-deps installs it)"
-    lintian --no-tag-display-limit "$deb" > "$scratch/lintian.log" 2>&1 || true
+    lintian --tag-display-limit 0 --display-info "$deb" > "$scratch/lintian.log" 2>&1 || true
     grep -v 'running with root privileges' "$scratch/lintian.log" || true
     if grep -q '^[EW]: ' "$scratch/lintian.log"; then fail "lintian reports errors or warnings"; fi
-    echo "ok: lintian reports no error or warning"
+    if grep -q '^I: .* hardening-' "$scratch/lintian.log"; then fail "a program lacks Debian's hardening"; fi
+    echo "ok: lintian reports no error, no warning and no missing hardening"
     ;;
 
   *) fail "unknown mode $mode" ;;
