@@ -78,7 +78,11 @@ case "$mode" in
     lintian --tag-display-limit 0 --display-info "$deb" > "$scratch/lintian.log" 2>&1 || true
     grep -v 'running with root privileges' "$scratch/lintian.log" || true
     if grep -q '^[EW]: ' "$scratch/lintian.log"; then fail "lintian reports errors or warnings"; fi
-    if grep -q '^I: .* hardening-' "$scratch/lintian.log"; then fail "a program lacks Debian's hardening"; fi
+    # clang fortifies no printf-like call (glibc's forms need g++), which lintian
+    # takes for no fortification at all; only a g++ build is held to that tag.
+    hardening_tags='hardening-'
+    [ "${TUNEYARD_COMPILER_FORTIFIES_PRINTF:-1}" = 1 ] || hardening_tags='hardening-(no-bindnow|no-relro|no-pie|no-stackprotector)'
+    if grep -qE "^I: .* $hardening_tags" "$scratch/lintian.log"; then fail "a program lacks Debian's hardening"; fi
     echo "ok: lintian reports no error, no warning and no missing hardening"
     ;;
 
