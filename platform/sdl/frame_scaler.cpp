@@ -24,6 +24,29 @@ int FrameColumnLeft(const ScreenRect& area, int frameColumn) {
   return area.x + (frameColumn * area.width + kFrameWidth - 1) / kFrameWidth;
 }
 
+void MakeFrameScale(const ScreenRect& area, FrameScale* scale) {
+  scale->area = area;
+  for (int row = 0; row <= kFrameHeight; ++row) scale->rowTop[row] = FrameRowTop(area, row);
+  for (int column = 0; column <= kFrameWidth; ++column) scale->columnLeft[column] = FrameColumnLeft(area, column);
+}
+
+void NoteRowEntries(const uint8_t* frame, RowEntries* entries) {
+  memset(entries, 0, sizeof *entries);
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const uint8_t index = frame[y * kFrameWidth + x];
+      entries->row[y].words[index / 32] |= 1u << (index % 32);
+    }
+  }
+}
+
+bool RowHoldsChange(const RowEntries& entries, int row, const PaletteChanges& changes) {
+  for (int word = 0; word < 8; ++word) {
+    if ((entries.row[row].words[word] & changes.words[word]) != 0) return true;
+  }
+  return false;
+}
+
 namespace {
 
 // Screen columns [left, right) of one screen row.
@@ -35,12 +58,12 @@ struct Run {
 // into one screen row, and lists the runs it filled, neighbours merged.
 // Returns their number (at most kFrameWidth).
 template <typename Filter>
-int PaintRuns(const uint8_t* source, const uint32_t* colours, const ScreenRect& area, uint32_t* screenRow,
+int PaintRuns(const uint8_t* source, const uint32_t* colours, const FrameScale& scale, uint32_t* screenRow,
               Filter wanted, Run* runs) {
   int count = 0;
-  int left = FrameColumnLeft(area, 0);
   for (int x = 0; x < kFrameWidth; ++x) {
-    const int right = FrameColumnLeft(area, x + 1);
+    const int left = scale.columnLeft[x];
+    const int right = scale.columnLeft[x + 1];
     if (wanted(source[x])) {
       const uint32_t colour = colours[source[x]];
       for (int i = left; i < right; ++i) screenRow[i] = colour;
@@ -50,7 +73,6 @@ int PaintRuns(const uint8_t* source, const uint32_t* colours, const ScreenRect& 
         runs[count++] = {left, right};
       }
     }
-    left = right;
   }
   return count;
 }
@@ -58,14 +80,14 @@ int PaintRuns(const uint8_t* source, const uint32_t* colours, const ScreenRect& 
 // Paints the first screen row of frame row r through the filter, then copies
 // the runs it painted to the other screen rows of r.
 template <typename Filter>
-void PaintRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const ScreenRect& area, uint32_t* pixels,
+void PaintRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const FrameScale& scale, uint32_t* pixels,
               int pitch, Filter wanted) {
-  const int top = FrameRowTop(area, frameRow);
-  const int end = FrameRowTop(area, frameRow + 1);
+  const int top = scale.rowTop[frameRow];
+  const int end = scale.rowTop[frameRow + 1];
   if (top >= end) return;
   uint32_t* firstRow = pixels + top * pitch;
   Run runs[kFrameWidth];
-  const int count = PaintRuns(frame + frameRow * kFrameWidth, colours, area, firstRow, wanted, runs);
+  const int count = PaintRuns(frame + frameRow * kFrameWidth, colours, scale, firstRow, wanted, runs);
   for (int row = top + 1; row < end; ++row) {
     for (int i = 0; i < count; ++i) {
       memcpy(pixels + row * pitch + runs[i].left, firstRow + runs[i].left,
@@ -76,14 +98,14 @@ void PaintRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const
 
 }  // namespace
 
-void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const ScreenRect& area,
+void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const FrameScale& scale,
                    uint32_t* pixels, int pitch) {
-  PaintRow(frame, frameRow, colours, area, pixels, pitch, [](uint8_t) { return true; });
+  PaintRow(frame, frameRow, colours, scale, pixels, pitch, [](uint8_t) { return true; });
 }
 
 void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes, const uint32_t* colours,
-                        const ScreenRect& area, uint32_t* pixels, int pitch) {
-  PaintRow(frame, frameRow, colours, area, pixels, pitch, [&](uint8_t index) { return EntryChanged(changes, index); });
+                        const FrameScale& scale, uint32_t* pixels, int pitch) {
+  PaintRow(frame, frameRow, colours, scale, pixels, pitch, [&](uint8_t index) { return EntryChanged(changes, index); });
 }
 
 namespace {
@@ -95,12 +117,12 @@ struct Span {
   int left, right, recoloured;
 };
 
-int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const ScreenRect& area, Span* spans) {
+int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const FrameScale& scale, Span* spans) {
   // The runs of recoloured screen pixels first,
   int runs = 0;
-  int left = FrameColumnLeft(area, 0);
   for (int x = 0; x < kFrameWidth; ++x) {
-    const int right = FrameColumnLeft(area, x + 1);
+    const int left = scale.columnLeft[x];
+    const int right = scale.columnLeft[x + 1];
     if (right > left && EntryChanged(changes, source[x])) {
       if (runs > 0 && spans[runs - 1].right == left) {
         spans[runs - 1].right = right;
@@ -108,7 +130,6 @@ int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const Scr
         spans[runs++] = {left, right, 0};
       }
     }
-    left = right;
   }
   // then neighbours joined while the span is at most 1.5 times what it holds.
   int count = 0;
@@ -128,18 +149,23 @@ int ChangedSpans(const uint8_t* source, const PaletteChanges& changes, const Scr
 
 }  // namespace
 
-int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const ScreenRect& area, ScreenRect* rects) {
+int ChangeRects(const uint8_t* frame, const RowEntries& entries, const PaletteChanges& changes, const FrameScale& scale,
+                ScreenRect* rects) {
   int count = 0;
   // The rectangles that end at the bottom of the frame row before, left to
   // right, which the same spans in this row make taller.
   int open[kFrameWidth], stillOpen[kFrameWidth];
   int openCount = 0;
   for (int row = 0; row < kFrameHeight; ++row) {
-    const int top = FrameRowTop(area, row);
-    const int end = FrameRowTop(area, row + 1);
+    const int top = scale.rowTop[row];
+    const int end = scale.rowTop[row + 1];
     if (top >= end) continue;  // a row no screen row shows
+    if (!RowHoldsChange(entries, row, changes)) {
+      openCount = 0;  // nothing here to make a rectangle above taller
+      continue;
+    }
     Span spans[kFrameWidth];
-    const int spanCount = ChangedSpans(frame + row * kFrameWidth, changes, area, spans);
+    const int spanCount = ChangedSpans(frame + row * kFrameWidth, changes, scale, spans);
     int stillOpenCount = 0;
     int next = 0;  // into open
     for (int i = 0; i < spanCount; ++i) {

@@ -22,15 +22,34 @@ int FrameRowTop(const ScreenRect& area, int frameRow);
 // The same for columns: frame column c (0..320) starts at FrameColumnLeft.
 int FrameColumnLeft(const ScreenRect& area, int frameColumn);
 
+// Both of the above for every row and column of one area, worked out once when
+// the area changes, so that painting and listing changes on every tick need
+// no division.
+struct FrameScale {
+  ScreenRect area;
+  int rowTop[kFrameHeight + 1];     // FrameRowTop(area, r)
+  int columnLeft[kFrameWidth + 1];  // FrameColumnLeft(area, c)
+};
+void MakeFrameScale(const ScreenRect& area, FrameScale* scale);
+
+// Which palette entries each frame row holds, noted whenever the frame
+// changes, so that rows holding no changed entry are passed over without a
+// look at their pixels.
+struct RowEntries {
+  PaletteChanges row[kFrameHeight];
+};
+void NoteRowEntries(const uint8_t* frame, RowEntries* entries);
+bool RowHoldsChange(const RowEntries& entries, int row, const PaletteChanges& changes);
+
 // Paints frame row r into the screen rows that show it. colours maps a palette
 // index to a screen pixel; pixels is the screen, pitch pixels per row.
-void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const ScreenRect& area,
+void PaintFrameRow(const uint8_t* frame, int frameRow, const uint32_t* colours, const FrameScale& scale,
                    uint32_t* pixels, int pitch);
 
 // The same, but only the pixels whose index is among the changes: the cheap
 // way to show a palette write.
 void PaintChangedPixels(const uint8_t* frame, int frameRow, const PaletteChanges& changes, const uint32_t* colours,
-                        const ScreenRect& area, uint32_t* pixels, int pitch);
+                        const FrameScale& scale, uint32_t* pixels, int pitch);
 
 // The most rectangles ChangeRects can give: one per pair of frame columns in
 // every frame row.
@@ -42,5 +61,6 @@ constexpr int kMaxChangeRects = kFrameHeight * kFrameWidth / 2;
 // it stays at most 1.5 times as wide as the recoloured pixels it holds, and
 // the same spans in consecutive rows make one rectangle, so the area sent is
 // at most 1.5 times the area recoloured. Rectangles do not overlap. Returns
-// their number; rects holds room for kMaxChangeRects.
-int ChangeRects(const uint8_t* frame, const PaletteChanges& changes, const ScreenRect& area, ScreenRect* rects);
+// their number; rects holds room for kMaxChangeRects. entries are the frame's.
+int ChangeRects(const uint8_t* frame, const RowEntries& entries, const PaletteChanges& changes, const FrameScale& scale,
+                ScreenRect* rects);

@@ -19,29 +19,12 @@ constexpr int kWindowHeight = 720;
 
 SDL_Window* window = nullptr;
 uint8_t frame[kFrameSize];
-PaletteChanges entriesInRow[kFrameHeight];  // which indices each frame row holds
+RowEntries rowEntries;
 bool wholeScreenStale = true;
 
 // The window surface's size on the last whole redraw, and the frame's place in it.
 int shownWidth = 0, shownHeight = 0;
-ScreenRect area;
-
-void NoteEntriesInRows() {
-  memset(entriesInRow, 0, sizeof entriesInRow);
-  for (int y = 0; y < kFrameHeight; ++y) {
-    for (int x = 0; x < kFrameWidth; ++x) {
-      const uint8_t index = frame[y * kFrameWidth + x];
-      entriesInRow[y].words[index / 32] |= 1u << (index % 32);
-    }
-  }
-}
-
-bool RowHoldsChange(int row, const PaletteChanges& changes) {
-  for (int word = 0; word < 8; ++word) {
-    if ((entriesInRow[row].words[word] & changes.words[word]) != 0) return true;
-  }
-  return false;
-}
+FrameScale scale;
 
 void MapColours(const SDL_PixelFormat* format, uint32_t* colours) {
   for (int entry = 0; entry < 256; ++entry) {
@@ -60,9 +43,9 @@ void Paint(SDL_Surface* surface, bool whole, const PaletteChanges& changes) {
   const int pitch = surface->pitch / 4;
   for (int row = 0; row < kFrameHeight; ++row) {
     if (whole) {
-      PaintFrameRow(frame, row, colours, area, pixels, pitch);
-    } else if (RowHoldsChange(row, changes)) {
-      PaintChangedPixels(frame, row, changes, colours, area, pixels, pitch);
+      PaintFrameRow(frame, row, colours, scale, pixels, pitch);
+    } else if (RowHoldsChange(rowEntries, row, changes)) {
+      PaintChangedPixels(frame, row, changes, colours, scale, pixels, pitch);
     }
   }
 }
@@ -98,15 +81,15 @@ void CountPixels(bool whole, const PaletteChanges& changes, const ScreenRect* re
   if (whole || count == 0) return;
   ++partialUpdates;
   for (int i = 0; i < count; ++i) pixelsSent += 1LL * rects[i].width * rects[i].height;
-  if (memcmp(&counted, &changes, sizeof changes) != 0 || memcmp(&countedArea, &area, sizeof area) != 0) {
+  if (memcmp(&counted, &changes, sizeof changes) != 0 || memcmp(&countedArea, &scale.area, sizeof scale.area) != 0) {
     counted = changes;
-    countedArea = area;
+    countedArea = scale.area;
     recoloured = 0;
     for (int row = 0; row < kFrameHeight; ++row) {
-      const int height = FrameRowTop(area, row + 1) - FrameRowTop(area, row);
+      const int height = scale.rowTop[row + 1] - scale.rowTop[row];
       for (int x = 0; x < kFrameWidth; ++x) {
         if (EntryChanged(changes, frame[row * kFrameWidth + x])) {
-          recoloured += 1LL * height * (FrameColumnLeft(area, x + 1) - FrameColumnLeft(area, x));
+          recoloured += 1LL * height * (scale.columnLeft[x + 1] - scale.columnLeft[x]);
         }
       }
     }
@@ -158,7 +141,7 @@ void PresentScreenChanges() {
   if (whole) {
     shownWidth = surface->w;
     shownHeight = surface->h;
-    area = FrameArea(shownWidth, shownHeight);
+    MakeFrameScale(FrameArea(shownWidth, shownHeight), &scale);
   }
   if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
   Paint(canvas, whole, changes);
@@ -170,7 +153,7 @@ void PresentScreenChanges() {
   if (whole) {
     rects[0] = {0, 0, shownWidth, shownHeight};
   } else {
-    count = ChangeRects(frame, changes, area, rects);
+    count = ChangeRects(frame, rowEntries, changes, scale, rects);
   }
   for (int i = 0; i < count; ++i) {
     sent[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
@@ -190,7 +173,7 @@ void SetPictureMode() {
   const char* counting = getenv("NOTICE_PIXEL_COUNTS");
   countingPixels = counting != nullptr && counting[0] != 0;
   memset(frame, 0, sizeof frame);
-  NoteEntriesInRows();
+  NoteRowEntries(frame, &rowEntries);
   ResetSharedPalette();
   RedrawWholeScreen();
   if (window == nullptr && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
@@ -212,7 +195,7 @@ void SetTextMode() {
 
 void CopyPictureToFrame(const uint8_t* picture) {
   for (int i = 0; i < kFrameSize; ++i) frame[i] = picture[i];
-  NoteEntriesInRows();
+  NoteRowEntries(frame, &rowEntries);
   RedrawWholeScreen();
 }
 

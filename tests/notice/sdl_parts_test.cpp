@@ -159,17 +159,18 @@ class PaintedScreen {
         pixels_(width * height, kCanary),
         area_(FrameArea(width, height)) {
     for (int i = 0; i < kFrameSize; ++i) frame_[i] = static_cast<uint8_t>(i % 320 + 7 * (i / 320));
+    MakeFrameScale(area_, &scale_);
   }
 
   void PaintAll(const uint32_t* colours) {
     for (int row = 0; row < kFrameHeight; ++row) {
-      PaintFrameRow(frame_.data(), row, colours, area_, pixels_.data(), width_);
+      PaintFrameRow(frame_.data(), row, colours, scale_, pixels_.data(), width_);
     }
   }
 
   void PaintChanged(const PaletteChanges& changes, const uint32_t* colours) {
     for (int row = 0; row < kFrameHeight; ++row) {
-      PaintChangedPixels(frame_.data(), row, changes, colours, area_, pixels_.data(), width_);
+      PaintChangedPixels(frame_.data(), row, changes, colours, scale_, pixels_.data(), width_);
     }
   }
 
@@ -198,6 +199,7 @@ class PaintedScreen {
   std::vector<uint8_t> frame_;
   std::vector<uint32_t> pixels_;
   ScreenRect area_;
+  FrameScale scale_;
 };
 
 TEST(PaintFrameRow, ScalesNearestNeighbourInsideTheArea) {
@@ -252,12 +254,16 @@ PaletteChanges Changes(std::initializer_list<int> entries) {
 TEST(ChangeRects, CoverTheRecolouredPixelsWithinOneAndAHalfTimes) {
   std::vector<uint8_t> frame(kFrameSize);
   for (int i = 0; i < kFrameSize; ++i) frame[i] = RunsFrame(i);
+  RowEntries entries;
+  NoteRowEntries(frame.data(), &entries);
   static ScreenRect rects[kMaxChangeRects];
   for (const PaletteChanges& changes :
        {Changes({3, 16}), Changes({16}), Changes({3, 16, 255}), Changes({0, 1, 2, 4, 5})}) {
     for (const AreaCase& c : kAreaCases) {
       const ScreenRect area = FrameArea(c.screenWidth, c.screenHeight);
-      const int count = ChangeRects(frame.data(), changes, area, rects);
+      FrameScale scale;
+      MakeFrameScale(area, &scale);
+      const int count = ChangeRects(frame.data(), entries, changes, scale, rects);
       std::vector<uint8_t> covered(c.screenWidth * c.screenHeight, 0);
       long long sent = 0, recoloured = 0;
       for (int i = 0; i < count; ++i) {
@@ -307,14 +313,17 @@ TEST(ChangeRects, MergeNearRunsAndEqualRows) {
   };
   // clang-format on
   static ScreenRect rects[kMaxChangeRects];
-  const ScreenRect area = FrameArea(960, 720);
+  FrameScale scale;
+  MakeFrameScale(FrameArea(960, 720), &scale);
   for (const MergeCase& c : cases) {
     std::vector<uint8_t> frame(kFrameSize, 7);
     for (int row = 10; row < 13; ++row) {
       for (int x = c.firstLeft; x < c.firstRight; ++x) frame[row * 320 + x] = 16;
       for (int x = c.secondLeft; x < c.secondRight; ++x) frame[row * 320 + x] = 16;
     }
-    const int count = ChangeRects(frame.data(), Changes({16}), area, rects);
+    RowEntries entries;
+    NoteRowEntries(frame.data(), &entries);
+    const int count = ChangeRects(frame.data(), entries, Changes({16}), scale, rects);
     ASSERT_EQ(count, static_cast<int>(c.rects.size())) << c.what;
     for (int i = 0; i < count; ++i) {
       EXPECT_EQ(rects[i].x, c.rects[i].x) << c.what;
@@ -324,7 +333,18 @@ TEST(ChangeRects, MergeNearRunsAndEqualRows) {
     }
   }
   std::vector<uint8_t> frame(kFrameSize, 7);
-  EXPECT_EQ(ChangeRects(frame.data(), Changes({16}), area, rects), 0) << "nothing of 16 shown";
+  RowEntries entries;
+  NoteRowEntries(frame.data(), &entries);
+  EXPECT_EQ(ChangeRects(frame.data(), entries, Changes({16}), scale, rects), 0) << "nothing of 16 shown";
+
+  // The same run in rows 10 and 12 with none in row 11: two rectangles.
+  for (int x = 100; x < 110; ++x) frame[10 * 320 + x] = frame[12 * 320 + x] = 16;
+  NoteRowEntries(frame.data(), &entries);
+  ASSERT_EQ(ChangeRects(frame.data(), entries, Changes({16}), scale, rects), 2) << "a row between without 16";
+  EXPECT_EQ(rects[0].y, 36);
+  EXPECT_EQ(rects[0].height, 4);
+  EXPECT_EQ(rects[1].y, 44);
+  EXPECT_EQ(rects[1].height, 3);
 }
 
 }  // namespace
