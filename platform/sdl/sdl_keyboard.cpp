@@ -49,6 +49,7 @@ void SleepUntilEvent() {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, kLongestSleepMs)) HandleEvent(event);
   HandleWaitingEvents();
+  KeepFullScreen();
   PresentScreenChanges();
 }
 

@@ -10,7 +10,9 @@
 
 #include "notice/notice_platform.h"
 #include "platform/sdl/frame_scaler.h"
+#include "platform/sdl/map_retries.h"
 #include "platform/sdl/shared_palette.h"
+#include "platform/sdl/window_manager_state.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ constexpr int kWindowWidth = 960;  // when full screen is not available
 constexpr int kWindowHeight = 720;
 
 SDL_Window* window = nullptr;
+bool fullScreenWanted = false;  // the window was opened full screen
 uint8_t frame[kFrameSize];
 RowEntries rowEntries;
 bool wholeScreenStale = true;
@@ -108,17 +111,27 @@ void ReportPixelCounts() {
 // the desktop from the start: without a window manager nobody resizes it, and
 // the X server would go on showing a window of the size asked for while SDL
 // draws for the whole desktop.
-SDL_Window* OpenWindow() {
+SDL_Window* CreateWindow() {
   const Uint32 shown = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
     SDL_Window* opened =
         SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0), desktop.w,
                          desktop.h, shown | SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullScreenWanted = opened != nullptr;
     if (opened != nullptr) return opened;
   }
   return SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
                           shown);
+}
+
+SDL_Window* OpenWindow() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && strcmp(driver, "x11") == 0;
+  if (x11) StartMapRetries();
+  SDL_Window* opened = CreateWindow();
+  if (x11) StopMapRetries();
+  return opened;
 }
 
 }  // namespace
@@ -126,6 +139,21 @@ SDL_Window* OpenWindow() {
 bool ScreenIsOpen() { return window != nullptr; }
 
 void RedrawWholeScreen() { wholeScreenStale = true; }
+
+void KeepFullScreen() {
+  constexpr Uint32 kBetweenChecksMs = 1000;
+  constexpr int kMostRequests = 3;  // a window manager may refuse full screen for good
+  static Uint32 lastCheck = 0;
+  static int requests = 0;
+  if (window == nullptr || !fullScreenWanted || requests >= kMostRequests) return;
+  const Uint32 now = SDL_GetTicks();
+  if (now - lastCheck < kBetweenChecksMs) return;
+  lastCheck = now;
+  if (!FullScreenDroppedByWindowManager(window)) return;
+  ++requests;
+  SDL_SetWindowFullscreen(window, 0);
+  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
 
 void PresentScreenChanges() {
   if (window == nullptr) return;

@@ -1,0 +1,103 @@
+#include "platform/sdl/map_retries.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr auto kFirstRetry = std::chrono::seconds(1);  // SDL maps a window in milliseconds
+constexpr auto kBetweenRetries = std::chrono::seconds(1);
+constexpr int kMostRetries = 30;
+
+std::mutex stopMutex;
+std::condition_variable stopRequested;
+bool stopping = false;
+std::thread retries;
+
+// Read by the error handler on whichever thread an error comes.
+std::atomic<Display*> retryDisplay{nullptr};
+std::atomic<XErrorHandler> previousErrorHandler{nullptr};
+
+// Xlib's error handler is one for the process. A window of another client may
+// be destroyed between listing it and reading it: that error, on this
+// thread's connection, is expected and ignored; any other goes on as before.
+int IgnoreErrorsOfRetries(Display* display, XErrorEvent* error) {
+  if (display == retryDisplay.load()) return 0;
+  const XErrorHandler previous = previousErrorHandler.load();
+  return previous != nullptr ? previous(display, error) : 0;
+}
+
+bool IsUnmappedWindowOfThisProcess(Display* display, Window window, Atom pidAtom) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+  if (attributes.map_state != IsUnmapped || attributes.override_redirect) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* value = nullptr;
+  const bool read = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                                       &remaining, &value) == Success;
+  const bool ours = read && type == XA_CARDINAL && format == 32 && count == 1 &&
+                    *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(getpid());
+  if (value != nullptr) XFree(value);
+  return ours;
+}
+
+void MapUnmappedWindowsOfThisProcess(Display* display) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (IsUnmappedWindowOfThisProcess(display, children[i], pidAtom)) XMapRaised(display, children[i]);
+  }
+  if (children != nullptr) XFree(children);
+  XSync(display, False);
+}
+
+void RunRetries() {
+  std::unique_lock<std::mutex> lock(stopMutex);
+  auto next = std::chrono::steady_clock::now() + kFirstRetry;
+  for (int retry = 0; retry < kMostRetries; ++retry) {
+    if (stopRequested.wait_until(lock, next, [] { return stopping; })) break;
+    next += kBetweenRetries;
+    if (retryDisplay.load() == nullptr) {
+      Display* display = XOpenDisplay(nullptr);
+      if (display == nullptr) break;
+      retryDisplay.store(display);
+      previousErrorHandler.store(XSetErrorHandler(IgnoreErrorsOfRetries));
+    }
+    MapUnmappedWindowsOfThisProcess(retryDisplay.load());
+  }
+  Display* display = retryDisplay.load();
+  if (display != nullptr) {
+    XSetErrorHandler(previousErrorHandler.load());
+    XCloseDisplay(display);
+    retryDisplay.store(nullptr);
+  }
+}
+
+}  // namespace
+
+void StartMapRetries() {
+  stopping = false;
+  retries = std::thread(RunRetries);
+}
+
+void StopMapRetries() {
+  if (!retries.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(stopMutex);
+    stopping = true;
+  }
+  stopRequested.notify_one();
+  retries.join();
+}
