@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,26 +64,38 @@ void MapUnmappedWindowsOfThisProcess(Display* display) {
   XSync(display, False);
 }
 
+bool OpenRetryDisplay() {
+  if (retryDisplay.load() != nullptr) return true;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  retryDisplay.store(display);
+  previousErrorHandler.store(XSetErrorHandler(IgnoreErrorsOfRetries));
+  return true;
+}
+
+void CloseRetryDisplay() {
+  Display* display = retryDisplay.load();
+  if (display == nullptr) return;
+  XSetErrorHandler(previousErrorHandler.load());
+  XCloseDisplay(display);
+  retryDisplay.store(nullptr);
+}
+
 void RunRetries() {
   std::unique_lock<std::mutex> lock(stopMutex);
   auto next = std::chrono::steady_clock::now() + kFirstRetry;
-  for (int retry = 0; retry < kMostRetries; ++retry) {
-    if (stopRequested.wait_until(lock, next, [] { return stopping; })) break;
-    next += kBetweenRetries;
-    if (retryDisplay.load() == nullptr) {
-      Display* display = XOpenDisplay(nullptr);
-      if (display == nullptr) break;
-      retryDisplay.store(display);
-      previousErrorHandler.store(XSetErrorHandler(IgnoreErrorsOfRetries));
+  for (int retry = 0; retry <= kMostRetries; ++retry) {
+    if (stopRequested.wait_until(lock, next, [] { return stopping; })) {
+      CloseRetryDisplay();
+      return;
     }
-    MapUnmappedWindowsOfThisProcess(retryDisplay.load());
+    next += kBetweenRetries;
+    if (retry < kMostRetries && OpenRetryDisplay()) MapUnmappedWindowsOfThisProcess(retryDisplay.load());
   }
-  Display* display = retryDisplay.load();
-  if (display != nullptr) {
-    XSetErrorHandler(previousErrorHandler.load());
-    XCloseDisplay(display);
-    retryDisplay.store(nullptr);
-  }
+  // The main thread waits inside SDL for a window nothing will map; no
+  // ticking has started yet.
+  fprintf(stderr, "notice: the window was never shown: no window manager mapped it\n");
+  _exit(1);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ notice_pid=""
 
 end_session() {
   for pid in $notice_pid $openbox_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true  # however it ends
   done
   rm -rf "$session_dir"
 }
