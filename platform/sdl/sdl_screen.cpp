@@ -125,6 +125,15 @@ SDL_Window* CreateWindow() {
                           shown);
 }
 
+// The PC always switches to the picture mode, so the flow has no way to fail
+// here: a display that takes no window, or one SDL cannot draw on (an 8-bit
+// X screen), ends the program with its one line and exit code 1.
+[[noreturn]] void LeaveForUndrawableDisplay() {
+  fprintf(stderr, "notice: this display cannot show the picture (%s)\n", SDL_GetError());
+  SDL_Quit();
+  exit(1);
+}
+
 SDL_Window* OpenWindow() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool x11 = driver != nullptr && strcmp(driver, "x11") == 0;
@@ -209,6 +218,7 @@ void SetPictureMode() {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
   }
+  if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) LeaveForUndrawableDisplay();
   PresentScreenChanges();
 }
 

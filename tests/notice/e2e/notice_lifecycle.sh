@@ -12,6 +12,7 @@
 #   ignored-signal SIG        SIG ignored when it starts stays ignored
 #   quiet-key KEY             KEY (xdotool) makes no keystroke; a letter then ends it
 #   no-display unset|absent   DISPLAY unset, or naming a display nobody serves
+#   undrawable                an 8-bit X screen, which SDL2 cannot draw on
 set -euo pipefail
 real_notice=$1
 NOTICE_PROBE=$2
@@ -165,6 +166,14 @@ case $scenario in
     timeout 20 "$NOTICE" || code=$?
     [ "$code" -eq 1 ] || fail "exit code $code, expected 1"
     expect_one_line "$expected"
+    ;;
+  undrawable)
+    write_wrapper ""
+    start_display 960x720 8 bare
+    code=0
+    timeout 20 "$NOTICE" || code=$?
+    [ "$code" -eq 1 ] || fail "exit code $code, expected 1"
+    expect_one_line 'notice: this display cannot show the picture \(.+\)'
     ;;
   *)
     fail "unknown scenario $scenario"
