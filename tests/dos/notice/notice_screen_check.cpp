@@ -48,8 +48,8 @@ bool ReadPpm(const char* path, Screenshot* shot) {
   if (file == nullptr) return false;
   int maximum = 0;
   // NOLINTNEXTLINE(cert-err34-c): DOSBox's own header; the numbers are checked below.
-  const bool header =
-      fscanf(file, "P6 %d %d %d", &shot->width, &shot->height, &maximum) == 3 && maximum == 255 && fgetc(file) != EOF;
+  const int fields = fscanf(file, "P6 %d %d %d", &shot->width, &shot->height, &maximum);
+  const bool header = fields == 3 && maximum == 255 && fgetc(file) != EOF;
   bool read = false;
   if (header && shot->width > 0 && shot->height > 0) {
     shot->bytes.resize(3 * static_cast<size_t>(shot->width) * shot->height);
