@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/sdl/x11_property.h"
+
 namespace {
 
 constexpr auto kFirstRetry = std::chrono::seconds(1);  // SDL maps a window in milliseconds
@@ -39,16 +41,9 @@ bool IsUnmappedWindowOfThisProcess(Display* display, Window window, Atom pidAtom
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
   if (attributes.map_state != IsUnmapped || attributes.override_redirect) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* value = nullptr;
-  const bool read = XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                                       &remaining, &value) == Success;
-  const bool ours = read && type == XA_CARDINAL && format == 32 && count == 1 &&
-                    *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(getpid());
-  if (value != nullptr) XFree(value);
-  return ours;
+  unsigned long pid = 0;
+  return ReadProperty32(display, window, pidAtom, XA_CARDINAL, &pid, 1) == 1 &&
+         pid == static_cast<unsigned long>(getpid());
 }
 
 void MapUnmappedWindowsOfThisProcess(Display* display) {
