@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/posix/terminal/terminal.h"
+#include "platform/program_name.h"
 #include "setup/setup_platform.h"
 #include "setup/setup_program.h"
 
@@ -14,8 +15,6 @@ namespace {
 constexpr int kExitUsage = 2;
 
 constexpr char kHelp[] =
-    "Usage: setup [--help | --version]\n"
-    "\n"
     "Edits TUNEYARD.CFG in the current directory, the configuration of the\n"
     "TuneYard shell: the external player, the directories of the players and\n"
     "the module files, the sampling rates and the sound hardware. A missing\n"
@@ -30,14 +29,14 @@ constexpr char kHelp[] =
     "terminal that went away or was left too small (nothing is saved then).\n";
 
 // A terminal that can only print lines cannot show the menu.
-bool TerminalTypeIsUsable() {
+bool TerminalTypeIsUsable(const char* program) {
   const char* type = getenv("TERM");
   if (type == nullptr || type[0] == '\0') {
-    fputs("setup: needs a terminal that shows a full screen, and TERM is not set\n", stderr);
+    fprintf(stderr, "%s: needs a terminal that shows a full screen, and TERM is not set\n", program);
     return false;
   }
   if (strcmp(type, "dumb") == 0) {
-    fputs("setup: needs a terminal that shows a full screen, and TERM is dumb\n", stderr);
+    fprintf(stderr, "%s: needs a terminal that shows a full screen, and TERM is dumb\n", program);
     return false;
   }
   return true;
@@ -46,21 +45,22 @@ bool TerminalTypeIsUsable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* program = ProgramName(argv[0], "setup");
   if (argc > 1) {
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-      fputs(kHelp, stdout);
+      printf("Usage: %s [--help | --version]\n\n%s", program, kHelp);
       return 0;
     }
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
       printf("TuneYard setup %s (configuration format 2.1)\n", TUNEYARD_VERSION);
       return 0;
     }
-    fprintf(stderr, "setup: unknown argument '%s'; usage: setup [--help | --version]\n", argv[1]);
+    fprintf(stderr, "%s: unknown argument '%s'; usage: %s [--help | --version]\n", program, argv[1], program);
     return kExitUsage;
   }
-  if (!TerminalTypeIsUsable()) return kExitUsage;
+  if (!TerminalTypeIsUsable(program)) return kExitUsage;
   if (!TerminalIsAvailable()) {
-    fputs("setup: needs a terminal on its standard input and output\n", stderr);
+    fprintf(stderr, "%s: needs a terminal on its standard input and output\n", program);
     return kExitUsage;
   }
   const int exitCode = RunSetup();

@@ -6,11 +6,42 @@
 #include <sys/stat.h>
 
 #include "notice/notice_flow.h"
+#include "platform/program_name.h"
 #include "platform/sdl/display_choice.h"
 #include "platform/sdl/end_signals.h"
 #include "platform/sdl/lost_display.h"
 
 namespace {
+
+constexpr int kExitUsage = 2;
+
+constexpr char kHelp[] =
+    "Shows the TuneYard notice picture over the whole screen and pulses its\n"
+    "name and notice lines on every timer tick until a key is pressed.\n"
+    "\n"
+    "Keys: any keystroke ends it; Shift, Ctrl, Alt or Super alone, Print\n"
+    "Screen, Pause and keypad 5 do not. Closing the window ends it too.\n"
+    "\n"
+    "Exit codes: 0 after a key, the window closed or a signal; 1 when no\n"
+    "display can show the picture or the display went away; 2 for a wrong\n"
+    "argument.\n";
+
+// The picture takes no arguments; these answer without opening a display.
+// Returns -1 to go on, or the exit code.
+int AnswerArguments(int argc, char** argv) {
+  if (argc <= 1) return -1;
+  const char* program = ProgramName(argv[0], "notice");
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    printf("Usage: %s [--help | --version]\n\n%s", program, kHelp);
+    return 0;
+  }
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("TuneYard notice %s\n", TUNEYARD_VERSION);
+    return 0;
+  }
+  fprintf(stderr, "%s: unknown argument '%s'; usage: %s [--help | --version]\n", program, argv[1], program);
+  return kExitUsage;
+}
 
 // notice writes no text of its own but for its one line on failure; SDL's
 // log would add its own on the way.
@@ -57,7 +88,9 @@ bool OpenDisplay() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int answered = AnswerArguments(argc, argv);
+  if (answered >= 0) return answered;
   SDL_LogSetOutputFunction(LogNothing, nullptr);
   StayOffAnUnnamedSessionBus();
   CatchEndSignals();

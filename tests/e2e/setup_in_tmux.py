@@ -246,6 +246,8 @@ class SetupInTmux(unittest.TestCase):
             ("two arguments",        f"{SETUP} --help --help", 2, "", "usage: setup"),
             ("TERM=dumb",            f"TERM=dumb {SETUP}",     2, "", "TERM is dumb"),
             ("no TERM",              f"env -u TERM {SETUP}",   2, "", "TERM is not set"),
+            ("the installed name",   f"ln -s {SETUP} tuneyard-setup && ./tuneyard-setup -x", 2, "",
+             "tuneyard-setup: unknown argument '-x'; usage: tuneyard-setup [--help | --version]"),
         ]
         for what, command, code, out, err in cases:
             with self.subTest(what):
