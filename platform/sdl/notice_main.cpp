@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
 constexpr char kHelp[] =
     "Shows the TuneYard notice picture over the whole screen and pulses its\n"
     "name and notice lines on every timer tick until a key is pressed.\n"
@@ -23,24 +21,22 @@ constexpr char kHelp[] =
     "Screen, Pause and keypad 5 do not. Closing the window ends it too.\n"
     "\n"
     "Exit codes: 0 after a key, the window closed or a signal; 1 when no\n"
-    "display can show the picture or the display went away; 2 for a wrong\n"
-    "argument.\n";
+    "display can show the picture or the display went away.\n";
 
-// The picture takes no arguments; these answer without opening a display.
-// Returns -1 to go on, or the exit code.
-int AnswerArguments(int argc, char** argv) {
-  if (argc <= 1) return -1;
-  const char* program = ProgramName(argv[0], "notice");
-  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-    printf("Usage: %s [--help | --version]\n\n%s", program, kHelp);
-    return 0;
+// The picture reads no command line, as on DOS, and whoever starts it may
+// pass anything; only a lone --help or --version is answered, without
+// opening a display. Returns true when it answered.
+bool AnsweredHelpOrVersion(int argc, char** argv) {
+  if (argc != 2) return false;
+  if (strcmp(argv[1], "--help") == 0) {
+    printf("Usage: %s [--help | --version]\n\n%s", ProgramName(argv[0], "notice"), kHelp);
+    return true;
   }
-  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+  if (strcmp(argv[1], "--version") == 0) {
     printf("TuneYard notice %s\n", TUNEYARD_VERSION);
-    return 0;
+    return true;
   }
-  fprintf(stderr, "%s: unknown argument '%s'; usage: %s [--help | --version]\n", program, argv[1], program);
-  return kExitUsage;
+  return false;
 }
 
 // notice writes no text of its own but for its one line on failure; SDL's
@@ -89,8 +85,7 @@ bool OpenDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int answered = AnswerArguments(argc, argv);
-  if (answered >= 0) return answered;
+  if (AnsweredHelpOrVersion(argc, argv)) return 0;
   SDL_LogSetOutputFunction(LogNothing, nullptr);
   StayOffAnUnnamedSessionBus();
   CatchEndSignals();

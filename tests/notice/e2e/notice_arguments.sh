@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# notice's arguments, answered without a display: --help, --version, and a
-# one-line refusal of anything else, each with its exit code; under the
-# installed name the usage lines name that.
+# notice's arguments: a lone --help or --version is answered without a
+# display (under the installed name the usage line names that); anything
+# else is ignored, as on DOS, so without a display notice says that it has
+# none.
 # Usage: notice_arguments.sh NOTICE VERSION
 set -euo pipefail
-notice=$1
+notice=$(readlink -f "$1")
 version=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -29,8 +30,7 @@ expect() {
 
 expect "--help" 0 "Usage: notice [--help | --version]" "" "$notice" --help
 expect "--version" 0 "TuneYard notice $version" "" "$notice" --version
-expect "an unknown option" 2 "" "notice: unknown argument '-x'; usage: notice [--help | --version]" "$notice" -x
-expect "two arguments" 2 "" "notice: unknown argument '--help'; usage: notice [--help | --version]" \
-  "$notice" --help --help
-expect "the installed name" 2 "" \
-  "tuneyard-notice: unknown argument 'x'; usage: tuneyard-notice [--help | --version]" "$scratch/tuneyard-notice" x
+expect "the installed name" 0 "Usage: tuneyard-notice [--help | --version]" "" "$scratch/tuneyard-notice" --help
+no_display="notice: no display to show the picture on: DISPLAY is not set (nor WAYLAND_DISPLAY)"
+expect "another argument, ignored" 1 "" "$no_display" "$notice" -x
+expect "--help with another, ignored" 1 "" "$no_display" "$notice" --help --help
