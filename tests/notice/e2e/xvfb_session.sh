@@ -27,15 +27,21 @@ fail() {
 # manages the screen.
 start_display() {
   local size=${1:-960x720} depth=${2:-24} manager=${3:-openbox}
+  # A new, empty file each time, made before Xvfb starts: an earlier server's
+  # number, or a file the child has yet to truncate, is never read.
+  local display_file
+  display_file=$(mktemp "$session_dir/display.XXXXXX")
   Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
-    3>"$session_dir/display" >"$session_dir/xvfb.log" 2>&1 &
+    3>"$display_file" >"$session_dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$session_dir/display" ] && break
+  # Xvfb writes the number, in one write, once it takes connections.
+  for _ in $(seq 400); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$session_dir/xvfb.log")"
     sleep 0.05
   done
-  [ -s "$session_dir/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$session_dir/display")"
+  [ -s "$display_file" ] || fail "Xvfb did not start within 20 s"
+  export DISPLAY=":$(head -n1 "$display_file")"
   [ "$manager" = bare ] && return 0
   # openbox runs its start-up command once it manages the screen; a window
   # mapped before then may never be mapped by it.
