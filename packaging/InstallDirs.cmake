@@ -36,3 +36,8 @@ function(tuneyard_install_program target name)
 endif()")
   endif()
 endfunction()
+
+# The documentation beside the README: the pages and pictures it links to,
+# under docs/ as in the source tree, so its links hold where it is installed.
+file(GLOB TUNEYARD_DOC_PAGES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)

@@ -1,6 +1,6 @@
-# What the programs' own directories do not install (the README, the DOS
-# executables, the package's copyright and changelog), and the Debian
-# package.
+# What the programs' own directories do not install (the README and its
+# pages, the DOS executables, the package's copyright and changelog), and the
+# Debian package.
 #
 # The package is made by CPack rather than from a debian/ directory: this
 # build already knows every installed file and the version, and a debian/
@@ -12,6 +12,8 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake)
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+list(TRANSFORM TUNEYARD_DOC_PAGES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE doc_pages)
+install(FILES ${doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The DOS executables, when this build makes them.
 foreach(dos_program setup_com notice_exe)

@@ -7,7 +7,9 @@
 #          exactly the files given (under usr), unpack with dpkg -x (no
 #          system changes), depend on the SDL2 runtime and no -dev package,
 #          and pass lintian without errors, warnings or missing hardening.
-# Either way the installed tuneyard-setup must answer --version.
+# Either way the installed tuneyard-setup must answer --version, and every
+# relative link of the installed README and its pages must lead to an
+# installed file.
 set -euo pipefail
 
 mode=$1 build=$2 version=$3 needs_sdl=$4
@@ -29,6 +31,23 @@ same_files() {
   fi
 }
 
+# Every relative link of the installed README and its pages leads to an
+# installed file. $1 is the installed documentation folder.
+check_doc_links() {
+  local docdir=$1 page target broken=0
+  [ -f "$docdir/README.md" ] || fail "no README.md in $docdir"
+  for page in "$docdir"/README.md "$docdir"/docs/*.md; do
+    [ -f "$page" ] || continue
+    while IFS= read -r target; do
+      case "$target" in *://*|\#*|mailto:*) continue ;; esac
+      target=${target%%#*}
+      [ -e "$(dirname "$page")/$target" ] || { echo "broken link in ${page#"$docdir"/}: $target" >&2; broken=1; }
+    done < <(grep -o '\]([^)]*)' "$page" | sed 's/^](//; s/)$//')
+  done
+  [ "$broken" = 0 ] || fail "the installed documentation has broken links"
+  echo "ok: every link of the installed README and its pages leads to an installed file"
+}
+
 check_version() {
   local program=$1 answer
   [ -x "$program" ] || fail "$program is not installed"
@@ -48,6 +67,7 @@ case "$mode" in
     # Nothing may land outside DESTDIR's prefix.
     [ "$(ls "$scratch/dest")" = usr ] || fail "cmake --install wrote outside the prefix: $(ls "$scratch/dest")"
     check_version "$scratch/dest/usr/local/bin/tuneyard-setup"
+    check_doc_links "$scratch/dest/usr/local/share/doc/tuneyard-setup"
     ;;
 
   deb)
@@ -72,6 +92,7 @@ case "$mode" in
 
     dpkg-deb -x "$deb" "$scratch/root"
     check_version "$scratch/root/usr/bin/tuneyard-setup"
+    check_doc_links "$scratch/root/usr/share/doc/tuneyard-setup"
     file -b "$scratch/root/usr/bin/tuneyard-setup" | grep -q ', stripped' || fail "tuneyard-setup is not stripped"
 
     command -v lintian > /dev/null || fail "lintian is not installed (scripts/install-deps installs it)"
