@@ -12,6 +12,9 @@
 //                               prints the CLOCK_REALTIME nanoseconds it did
 //   notice_probe watch S        follows entry 16 for S seconds; prints the ticks
 //                               seen and their rate
+//   notice_probe ticks N S      waits up to S seconds until entry 16 has changed
+//                               N times on the screen: notice has gone N times
+//                               round its loop, handling its events, since
 //   notice_probe close WINDOW   asks the window to close, as a window manager does
 //   notice_probe snapshot FILE  waits for tick 23 of the cycle (16 white, 3 at
 //                               its brightest but one) and saves the screen as PPM
@@ -244,6 +247,26 @@ int Watch(const XScreenView& screen, double seconds) {
   return 0;
 }
 
+// Waits for `count` changes of entry 16; each is a frame notice presented
+// after handling the events that came before it.
+int AwaitTicks(const XScreenView& screen, int count, double seconds) {
+  const int at16 = FirstPixelOf(16);
+  int sx, sy;
+  ScreenPoint(screen, at16 % kFrameWidth, at16 / kFrameWidth, &sx, &sy);
+  int last = Level16(screen, sx, sy);
+  int changes = 0;
+  const double end = NowSeconds() + seconds;
+  while (changes < count && NowSeconds() < end) {
+    const int level = Level16(screen, sx, sy);
+    if (level != last) ++changes;
+    last = level;
+    const timespec pause = {0, 500000};
+    nanosleep(&pause, nullptr);
+  }
+  printf("ticks seen: %d of %d\n", changes, count);
+  return changes >= count ? 0 : 1;
+}
+
 bool WritePpm(XImage* image, const char* path) {
   FILE* out = fopen(path, "wb");
   if (out == nullptr) return false;
@@ -303,7 +326,8 @@ double SecondsOf(const char* text) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: notice_probe frame | screen | wait-frame S | watch S | close WINDOW | snapshot FILE\n");
+  fprintf(stderr,
+          "usage: notice_probe frame | screen | wait-frame S | watch S | ticks N S | close WINDOW | snapshot FILE\n");
   return 2;
 }
 
@@ -335,6 +359,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (strcmp(argv[1], "watch") == 0) return seconds < 0 ? Usage() : Watch(screen, seconds);
+  if (strcmp(argv[1], "ticks") == 0) {
+    const double limit = argc > 3 ? SecondsOf(argv[3]) : -1;
+    const int count = static_cast<int>(seconds);
+    return count < 1 || limit < 0 ? Usage() : AwaitTicks(screen, count, limit);
+  }
   if (strcmp(argv[1], "snapshot") == 0) return Snapshot(screen, levels, argv[2]);
   if (strcmp(argv[1], "close") == 0) return Close(screen, strtoul(argv[2], nullptr, 0));
   return Usage();

@@ -204,15 +204,21 @@ def expect_cleared_text(session):
 
 
 def expect_pulsing_picture(session):
-    """A few screenshots some ticks apart: each the picture at one tick of the
-    pulse, and the ticks move on."""
+    """Screenshots until three show the picture at different ticks of the
+    pulse: the ticks move on."""
     ticks = []
-    for _ in range(3):
-        ticks.append(session.wait_for_screen("picture").split()[2])
-        time.sleep(0.3)
+
+    def three_ticks():
+        tick = session.wait_for_screen("picture").split()[2]
+        if tick not in ticks:
+            ticks.append(tick)
+        return len(ticks) >= 3
+
+    try:
+        wait_for(three_ticks, "three ticks of the pulse")
+    except Failure:
+        raise Failure(f"entries 3 and 16 did not move on: ticks {ticks}")
     print("ticks seen:", " ".join(ticks))
-    if len(set(ticks)) < 2:
-        raise Failure(f"entries 3 and 16 did not change: ticks {ticks}")
 
 
 def run(session, scenario, key):

@@ -22,7 +22,7 @@ expect_pulsing_picture() {
     local line
     line=$("$NOTICE_PROBE" frame) || fail "frame: $line"
     ticks+=("$(echo "$line" | awk '/^tick/ {print $2}')")
-    sleep 0.35
+    "$NOTICE_PROBE" ticks 6 10 >/dev/null || fail "the pulse stopped"
   done
   echo "ticks seen: ${ticks[*]}"
   [ "$(printf '%s\n' "${ticks[@]}" | sort -u | wc -l)" -ge 3 ] || fail "colours did not change"
@@ -43,7 +43,8 @@ case $scenario in
     start_notice
     for key in shift ctrl alt super Shift_R Control_R; do
       xdotool key "$key"
-      sleep 0.3
+      # Two frames later notice has read the key.
+      "$NOTICE_PROBE" ticks 2 10 >/dev/null || fail "the pulse stopped after $key"
       notice_running || fail "$key alone ended notice"
     done
     "$NOTICE_PROBE" frame >/dev/null || fail "the picture is gone after the modifiers"

@@ -128,7 +128,8 @@ case $scenario in
     start_display
     start_notice
     kill -s "$arg" "$notice_pid"
-    sleep 1
+    # Two frames later notice has gone round its loop with the signal pending.
+    "$NOTICE_PROBE" ticks 2 10 >/dev/null || fail "the pulse stopped after SIG$arg"
     notice_running || fail "an ignored SIG$arg ended notice"
     xdotool key a
     expect_exit 0
@@ -139,7 +140,8 @@ case $scenario in
     start_display
     start_notice
     xdotool key "$arg"
-    sleep 1
+    # Two frames later notice has read the key.
+    "$NOTICE_PROBE" ticks 2 10 >/dev/null || fail "the pulse stopped after $arg"
     notice_running || fail "$arg ended notice"
     "$NOTICE_PROBE" frame >/dev/null || fail "the picture is gone after $arg"
     xdotool key a
