@@ -2,6 +2,7 @@
 
 #include "setup/config_file.h"
 #include "setup/menu.h"
+#include "setup/menu_commands.h"
 #include "setup/text.h"
 
 namespace {
@@ -23,8 +24,8 @@ void CycleByte(ConfigRecord* record, size_t offset, uint8_t last) {
   WriteByteField(record, offset, value == last ? 0 : static_cast<uint8_t>(value + 1));
 }
 
-void ToggleSurround(ConfigRecord* record) {
-  WriteByteField(record, kSurroundSoundOffset, ReadByteField(*record, kSurroundSoundOffset) != 0 ? 0 : 1);
+void ToggleByte(ConfigRecord* record, size_t offset) {
+  WriteByteField(record, offset, ReadByteField(*record, offset) != 0 ? 0 : 1);
 }
 
 // The typed text with one trailing backslash dropped, in upper case.
@@ -90,28 +91,37 @@ void LeaveScreen(TextConsole* console) {
   PresentConsole(*console);
 }
 
+// What a command did: its value changed or kept (kDone), not a command key,
+// the user leaving, or the keyboard gone mid-prompt.
+enum class CommandResult : uint8_t { kDone, kNotACommand, kLeave, kInputClosed };
+
 CommandResult Prompted(bool gotInput) { return gotInput ? CommandResult::kDone : CommandResult::kInputClosed; }
 
-}  // namespace
-
-CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key) {
-  // clang-format off
-  switch (key) {
-    case '1': CycleByte(record, kPlayerOffset, kPlayerPmp); return CommandResult::kDone;
-    case '2': return Prompted(EnterDirectory(console, record, kDmpDirectoryOffset, "Enter your DMP directory: "));
-    case '3': return Prompted(EnterDirectory(console, record, kPmpDirectoryOffset, "Enter your PMP directory: "));
-    case '4': return Prompted(EnterDirectory(console, record, kWowiiDirectoryOffset, "Enter your WowII directory: "));
-    case '5': return Prompted(EnterDirectory(console, record, kModFileDirectoryOffset, "Enter your MOD file directory: "));
-    case '6': return Prompted(EnterNumber(console, record, kExternalSampleRateOffset, true, "Enter your sampling rate: "));
-    case '7': return Prompted(EnterNumber(console, record, kInternalSampleRateOffset, true, "Enter your sampling rate: "));
-    case '8': return Prompted(EnterNumber(console, record, kDmaBufferSizeOffset, true, "Enter your DMA buffer: "));
-    case '9': CycleByte(record, kSoundBoardOffset, kBoardPcSpeaker); return CommandResult::kDone;
-    case 'A': return Prompted(EnterNumber(console, record, kIrqNumberOffset, false, "Enter IRQ number: "));
-    case 'B': return Prompted(EnterNumber(console, record, kDmaChannelOffset, false, "Enter your DMA channel: "));
-    case 'C': ToggleSurround(record); return CommandResult::kDone;
-    default: break;
+// Changes the command's field: cycled and toggled ones at once, typed ones
+// through their prompt.
+CommandResult ChangeField(TextConsole* console, ConfigRecord* record, const MenuCommand& command) {
+  switch (command.kind) {
+    case ValueKind::kPlayer:
+    case ValueKind::kSoundBoard:
+      CycleByte(record, command.offset, command.cycleLast);
+      return CommandResult::kDone;
+    case ValueKind::kSurround:
+      ToggleByte(record, command.offset);
+      return CommandResult::kDone;
+    case ValueKind::kDirectory:
+      return Prompted(EnterDirectory(console, record, command.offset, command.prompt));
+    case ValueKind::kWord:
+      return Prompted(EnterNumber(console, record, command.offset, true, command.prompt));
+    case ValueKind::kByte:
+      return Prompted(EnterNumber(console, record, command.offset, false, command.prompt));
   }
-  // clang-format on
+  return CommandResult::kNotACommand;
+}
+
+// Carries out the command of one upper-cased key; Escape asks to save.
+CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key) {
+  const MenuCommand* command = FindMenuCommand(key);
+  if (command != nullptr) return ChangeField(console, record, *command);
   if (key != kEscape) return CommandResult::kNotACommand;
   switch (AskToSave(console)) {
     case SaveAnswer::kSave:
@@ -126,6 +136,8 @@ CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key
   }
   return CommandResult::kInputClosed;
 }
+
+}  // namespace
 
 int RunCommandLoop(TextConsole* console, ConfigRecord* record) {
   for (;;) {

@@ -13,8 +13,3 @@ constexpr int kExitInputClosed = 2;  // the keyboard went away (a closed termina
 // Runs the loop on the working record until the user leaves; returns the
 // exit code. Saves on "Y" at the save prompt.
 int RunCommandLoop(TextConsole* console, ConfigRecord* record);
-
-// Carries out the command of one upper-cased key on the record; prompted
-// commands read their value through the console, Escape asks to save.
-enum class CommandResult : uint8_t { kDone, kNotACommand, kLeave, kInputClosed };
-CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key);

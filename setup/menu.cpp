@@ -1,5 +1,6 @@
 #include "setup/menu.h"
 
+#include "setup/menu_commands.h"
 #include "setup/text.h"
 
 namespace {
@@ -35,34 +36,7 @@ const char* SurroundName(uint8_t value) {
   return "";
 }
 
-enum class ValueKind : uint8_t { kPlayer, kDirectory, kWord, kByte, kSoundBoard, kSurround };
-
-struct MenuItem {
-  char key;
-  const char* label;
-  ValueKind kind;
-  size_t offset;  // of the field in the record
-  uint8_t blanksAfter;
-};
-
-// clang-format off
-constexpr MenuItem kItems[] = {
-    {'1', ") Player to use: ",                    ValueKind::kPlayer,     kPlayerOffset,             0},
-    {'2', ") DMP Directory: ",                    ValueKind::kDirectory,  kDmpDirectoryOffset,       24},
-    {'3', ") PMP File Directory: ",               ValueKind::kDirectory,  kPmpDirectoryOffset,       22},
-    {'4', ") WowII Directory: ",                  ValueKind::kDirectory,  kWowiiDirectoryOffset,     22},
-    {'5', ") MOD File Directory: ",               ValueKind::kDirectory,  kModFileDirectoryOffset,   22},
-    {'6', ") External Player Sampling Rate: ",    ValueKind::kWord,       kExternalSampleRateOffset, 18},
-    {'7', ") Internal Player Sampling Rate: ",    ValueKind::kWord,       kInternalSampleRateOffset, 18},
-    {'8', ") DMA Buffer Size (For WowII Only): ", ValueKind::kWord,       kDmaBufferSizeOffset,      5},
-    {'9', ") Sound Board: ",                      ValueKind::kSoundBoard, kSoundBoardOffset,         0},
-    {'A', ") IRQ Number: ",                       ValueKind::kByte,       kIrqNumberOffset,          5},
-    {'B', ") DMA Channel: ",                      ValueKind::kByte,       kDmaChannelOffset,         5},
-    {'C', ") Surround Sound (DMP v2.71+ Only): ", ValueKind::kSurround,   kSurroundSoundOffset,      0},
-};
-// clang-format on
-
-void WriteValue(TextConsole* console, const ConfigRecord& record, const MenuItem& item) {
+void WriteValue(TextConsole* console, const ConfigRecord& record, const MenuCommand& item) {
   switch (item.kind) {
     case ValueKind::kPlayer:
       WriteText(console, NameOf(kPlayerNames, ReadByteField(record, item.offset)));
@@ -112,7 +86,7 @@ void DrawRule(TextConsole* console) {
   EndLine(console);
 }
 
-void DrawItem(TextConsole* console, const ConfigRecord& record, const MenuItem& item) {
+void DrawItem(TextConsole* console, const ConfigRecord& record, const MenuCommand& item) {
   SetForeground(console, kBlinkingCyan);
   WriteChar(console, static_cast<uint8_t>(item.key));
   SetForeground(console, kYellow);
@@ -131,7 +105,7 @@ void DrawMenu(TextConsole* console, const ConfigRecord& record) {
   ClearScreen(console);
   DrawTitleBlock(console);
   DrawRule(console);
-  for (const MenuItem& item : kItems) DrawItem(console, record, item);
+  for (const MenuCommand& item : kMenuCommands) DrawItem(console, record, item);
   SetForeground(console, kBlinkingCyan);
   WriteText(console, "Escape");
   SetForeground(console, kYellow);
