@@ -1,5 +1,6 @@
 #include "setup/config_file.h"
 
+#include "setup/file_save.h"
 #include "setup/setup_platform.h"
 #include "setup/text.h"
 
@@ -9,18 +10,14 @@ void LoadConfig(ConfigRecord* record) {
   bool loaded = false;
   // Write access is asked for although the load never writes: a file that
   // cannot be opened for writing (read-only) fails the load.
-  const FileHandle file = PlatformOpenReadWrite(kConfigFileName);
-  if (file != kNoFile) {
-    loaded = PlatformReadBlock(file, record->bytes, kConfigRecordSize) == static_cast<int>(kConfigRecordSize);
+  FileHandle file = kNoFile;
+  uint32_t length = 0;
+  const FileOpening opening = PlatformOpenReadWrite(kConfigFileName, &file, &length);
+  if (opening == FileOpening::kOpened || opening == FileOpening::kOpenedReadOnly) {
+    loaded = PlatformReadAt(file, 0, record->bytes, kConfigRecordSize) == static_cast<int>(kConfigRecordSize);
     PlatformClose(file);
   }
   if (!loaded) FillBytes(record->bytes, 0, kConfigRecordSize);
 }
 
-void SaveConfig(const ConfigRecord& record) {
-  const FileHandle file = PlatformBeginReplace(kConfigFileName);
-  if (file == kNoFile) return;
-  const bool complete =
-      PlatformWriteBlock(file, record.bytes, kConfigRecordSize) == static_cast<int>(kConfigRecordSize);
-  PlatformFinishReplace(file, complete);
-}
+void SaveConfig(const ConfigRecord& record) { SaveFile(kConfigFileName, record.bytes, kConfigRecordSize); }

@@ -14,7 +14,7 @@ bool ConfigFileExists(const char* name);
 // when the file cannot be opened for reading and writing or is shorter.
 void LoadConfig(ConfigRecord* record);
 
-// Replaces the file by one holding exactly the record's 156 bytes. The old
+// Gives the file exactly the record's 156 bytes through SaveFile: the old
 // file stays whole unless the new content was written completely. The record
 // is not changed.
 void SaveConfig(const ConfigRecord& record);

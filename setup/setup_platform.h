@@ -46,6 +46,7 @@ void PlatformEnd();
 // --- Files in the current directory ------------------------------------------
 // Names are plain file names with no directory part. No call reports more than
 // success or failure, and none writes to the screen or asks the user anything.
+// How a save uses them is decided once, by SaveFile.
 
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
@@ -55,27 +56,54 @@ constexpr FileHandle kNoFile = -1;
 // files do not.
 bool PlatformFindOrdinaryFile(const char* name);
 
-// Opens an existing file for reading and writing. kNoFile on failure (absent,
-// read-only, no handle free, device fault).
-FileHandle PlatformOpenReadWrite(const char* name);
+// Closes a file. False when the system reported a failure, which for a file
+// written may mean its content did not all reach the medium.
+bool PlatformClose(FileHandle file);
 
-// Reads up to size bytes from the current position; the count read, or -1.
-int PlatformReadBlock(FileHandle file, void* buffer, size_t size);
+// What an attempt to open the file of a name found.
+enum class FileOpening : uint8_t {
+  kOpened,          // an ordinary file that may be written, now open for reading and writing
+  kOpenedReadOnly,  // one marked read-only that the system opened so all the same (DOSBox
+                    // does on a disk image): it may be loaded, never rewritten
+  kMissing,         // no entry of that name: it may be created
+  kRefused,         // an entry that must be left alone: read-only, a directory, not an
+                    // ordinary file, or one the system would not open
+};
 
-// Closes a file that PlatformOpenReadWrite opened. Failures are ignored.
-void PlatformClose(FileHandle file);
+// Opens an existing file of that name for reading and writing, as a load
+// and a rewrite in place need it; when opened gives the handle and the
+// file's length in bytes.
+FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* length);
 
-// Starts giving the file of that name new content: fails (kNoFile) when an
-// existing file of that name is marked read-only, the name belongs to a
-// directory, or nothing can be created there.
-FileHandle PlatformBeginReplace(const char* name);
+// Reads up to size bytes at offset from the start; the count read (fewer at
+// the end of the file), or -1.
+int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, size_t size);
 
-// Writes size bytes of the new content, after those written before; the count
-// written, or -1.
-int PlatformWriteBlock(FileHandle file, const void* data, size_t size);
+// Writes size bytes at offset from the start; the count written (fewer when
+// the medium or a limit stopped it), or -1 when none was.
+int PlatformWriteAt(FileHandle file, uint32_t offset, const void* data, size_t size);
 
-// Ends a replacement. With keep true what was written becomes the file's whole
-// content; false when that failed. When it fails, or with keep false, the old
-// file is left as it was (or put back as far as the system allows) and a new
-// one is not left behind.
-bool PlatformFinishReplace(FileHandle file, bool keep);
+// Cuts the file at length bytes. True when it succeeded and the file holds at
+// least length bytes; a system may leave bytes after the cut.
+bool PlatformCut(FileHandle file, uint32_t length);
+
+// Makes what was written so far reach the medium; true when it did, or when
+// the system keeps no later copy of writes.
+bool PlatformFlush(FileHandle file);
+
+// Creates the file of a name that has no entry, open for reading and
+// writing. Where the system can, it shows under its name only once
+// published. kNoFile when it cannot be made.
+FileHandle PlatformCreateUnpublished(const char* name);
+
+// Gives the created file its name for good; false when that failed (the
+// name was taken meanwhile, nothing can be linked there).
+bool PlatformPublish(FileHandle file);
+
+// After the created file was closed without being published whole: removes
+// whatever of it carries its name.
+void PlatformDiscardCreated(const char* name);
+
+// Takes from a rewritten file the marks a new file would not have (on DOS
+// hidden and system); nothing where there are none.
+void PlatformClearUnlistedMarks(const char* name);

@@ -7,18 +7,27 @@ namespace {
 
 SetupPlatform platform;
 
-// The one replacement in progress.
-struct Replacement {
-  bool open = false;
-  std::string name;
-  std::vector<uint8_t> bytes;
-};
-Replacement replacement;
-
-constexpr FileHandle kReplaceHandle = 2;
+// Handles: an existing file opened, a created one.
 constexpr FileHandle kOpenHandle = 1;
+constexpr FileHandle kCreatedHandle = 2;
 std::string openName;
-size_t openPosition = 0;
+std::vector<uint8_t> created;  // the created file's bytes, nameless until published
+std::string createdName;
+bool createdPublished = false;
+std::map<std::string, int> callCounts;
+
+// Notes the call; false when it is the one made to fail.
+bool Called(const std::string& call) {
+  platform.fileCalls.push_back(call);
+  const std::string kind = call.substr(0, call.find(' '));
+  return !(kind == platform.failingCall && ++callCounts[kind] == platform.failingOccurrence);
+}
+
+std::vector<uint8_t>* BytesOf(FileHandle file) {
+  if (file == kOpenHandle && platform.files.count(openName) != 0) return &platform.files[openName].bytes;
+  if (file == kCreatedHandle) return &created;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -28,9 +37,11 @@ void ResetPlatform() {
   platform = SetupPlatform{};
   for (auto& row : platform.initialScreen.cells)
     for (auto& cell : row) cell = Cell{' ', 0x07};
-  replacement = Replacement{};
   openName.clear();
-  openPosition = 0;
+  created.clear();
+  createdName.clear();
+  createdPublished = false;
+  callCounts.clear();
 }
 
 void TypeText(const std::string& text) {
@@ -75,50 +86,80 @@ bool PlatformFindOrdinaryFile(const char* name) {
   return it != platform.files.end() && !it->second.directory && !it->second.hidden && !it->second.system;
 }
 
-FileHandle PlatformOpenReadWrite(const char* name) {
-  platform.fileCalls.push_back(std::string("open ") + name);
+bool PlatformClose(FileHandle) { return fake::Called("close"); }
+
+FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* length) {
+  const bool works = fake::Called(std::string("open ") + name);
   const auto it = platform.files.find(name);
-  if (it == platform.files.end() || it->second.directory || it->second.readOnly) return kNoFile;
+  if (it == platform.files.end()) return works ? FileOpening::kMissing : FileOpening::kRefused;
+  if (!works || it->second.directory || it->second.readOnly) return FileOpening::kRefused;
   fake::openName = name;
-  fake::openPosition = 0;
-  return fake::kOpenHandle;
+  *file = fake::kOpenHandle;
+  *length = static_cast<uint32_t>(it->second.bytes.size());
+  return FileOpening::kOpened;
 }
 
-int PlatformReadBlock(FileHandle file, void* buffer, size_t size) {
-  platform.fileCalls.push_back("read " + std::to_string(size));
-  if (file != fake::kOpenHandle) return -1;
-  const std::vector<uint8_t>& bytes = platform.files[fake::openName].bytes;
-  const size_t available = bytes.size() - fake::openPosition;
+int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, size_t size) {
+  if (!fake::Called("read-at " + std::to_string(offset) + " " + std::to_string(size))) return -1;
+  const std::vector<uint8_t>* bytes = fake::BytesOf(file);
+  if (bytes == nullptr) return -1;
+  const size_t available = offset < bytes->size() ? bytes->size() - offset : 0;
   const size_t count = size < available ? size : available;
-  if (count > 0) memcpy(buffer, bytes.data() + fake::openPosition, count);
-  fake::openPosition += count;
+  if (count > 0) memcpy(buffer, bytes->data() + offset, count);
   return static_cast<int>(count);
 }
 
-void PlatformClose(FileHandle) { platform.fileCalls.push_back("close"); }
+// Growth past a file's end takes free space; a write stops where it runs out.
+int PlatformWriteAt(FileHandle file, uint32_t offset, const void* data, size_t size) {
+  if (!fake::Called("write-at " + std::to_string(offset) + " " + std::to_string(size))) return -1;
+  std::vector<uint8_t>* bytes = fake::BytesOf(file);
+  if (bytes == nullptr || offset > bytes->size()) return -1;
+  const size_t growth = offset + size > bytes->size() ? offset + size - bytes->size() : 0;
+  const size_t taken = growth < platform.freeSpace ? growth : platform.freeSpace;
+  const size_t count = size - (growth - taken);
+  if (count == 0) return -1;
+  platform.freeSpace -= taken;
+  if (offset + count > bytes->size()) bytes->resize(offset + count);
+  memcpy(bytes->data() + offset, data, count);
+  return static_cast<int>(count);
+}
 
-FileHandle PlatformBeginReplace(const char* name) {
-  platform.fileCalls.push_back(std::string("replace ") + name);
+bool PlatformCut(FileHandle file, uint32_t length) {
+  if (!fake::Called("cut " + std::to_string(length))) return false;
+  std::vector<uint8_t>* bytes = fake::BytesOf(file);
+  if (bytes == nullptr || length > bytes->size()) return false;
+  if (platform.freeSpace != SIZE_MAX) platform.freeSpace += bytes->size() - length;
+  bytes->resize(length);
+  return true;
+}
+
+bool PlatformFlush(FileHandle) { return fake::Called("flush"); }
+
+FileHandle PlatformCreateUnpublished(const char* name) {
+  if (!fake::Called(std::string("create ") + name) || platform.files.count(name) != 0) return kNoFile;
+  fake::created.clear();
+  fake::createdName = name;
+  fake::createdPublished = false;
+  return fake::kCreatedHandle;
+}
+
+bool PlatformPublish(FileHandle file) {
+  if (!fake::Called("publish") || file != fake::kCreatedHandle || platform.files.count(fake::createdName) != 0)
+    return false;
+  platform.files[fake::createdName] = fake::File{fake::created};
+  fake::createdPublished = true;
+  return true;
+}
+
+void PlatformDiscardCreated(const char* name) {
+  fake::Called(std::string("discard ") + name);
+  if (fake::createdPublished && name == fake::createdName) platform.files.erase(name);
+}
+
+void PlatformClearUnlistedMarks(const char* name) {
+  fake::Called(std::string("unmark ") + name);
   const auto it = platform.files.find(name);
-  if (it != platform.files.end() && (it->second.directory || it->second.readOnly)) return kNoFile;
-  fake::replacement = fake::Replacement{true, name, {}};
-  return fake::kReplaceHandle;
-}
-
-int PlatformWriteBlock(FileHandle file, const void* data, size_t size) {
-  platform.fileCalls.push_back("write " + std::to_string(size));
-  if (file != fake::kReplaceHandle || !fake::replacement.open) return -1;
-  const size_t room = platform.freeSpace - fake::replacement.bytes.size();
-  const size_t count = size < room ? size : room;
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  fake::replacement.bytes.insert(fake::replacement.bytes.end(), bytes, bytes + count);
-  return static_cast<int>(count);
-}
-
-bool PlatformFinishReplace(FileHandle file, bool keep) {
-  platform.fileCalls.push_back(keep ? "finish keep" : "finish discard");
-  if (file != fake::kReplaceHandle || !fake::replacement.open) return false;
-  if (keep) platform.files[fake::replacement.name] = fake::File{fake::replacement.bytes};
-  fake::replacement = fake::Replacement{};
-  return keep;
+  if (it == platform.files.end()) return;
+  it->second.hidden = false;
+  it->second.system = false;
 }

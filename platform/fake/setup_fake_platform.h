@@ -31,8 +31,15 @@ struct SetupPlatform {
   bool breakCheckingOff = false;
   bool ended = false;
   std::map<std::string, File> files;
-  size_t freeSpace = SIZE_MAX;         // bytes a replacement may take before the medium is full
-  std::vector<std::string> fileCalls;  // "find NAME", "open NAME", "read N", ... in order
+  size_t freeSpace = SIZE_MAX;  // bytes files may still grow by before the medium is full
+  // Calls in order: "find NAME", "open NAME", "read-at OFFSET N",
+  // "write-at OFFSET N", "cut N", "flush", "close", "create NAME", "publish",
+  // "discard NAME", "unmark NAME".
+  std::vector<std::string> fileCalls;
+  // A primitive made to fail: the failingOccurrence-th call (from 1) whose
+  // entry in fileCalls starts with failingCall ("write-at", "cut", ...).
+  std::string failingCall;
+  int failingOccurrence = 0;
 };
 
 // The one fake platform, reset to a blank light-grey screen, no keys and no

@@ -206,9 +206,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         content[153] == 1 && content[154] == 0;
   int saves = 0;
   for (const std::string& call : platform.fileCalls) {
-    if (call.compare(0, 8, "replace ") == 0) ++saves;
-    if (call.compare(0, 6, "write ") == 0 && call != "write 156") FuzzFailure("a save writes other than 156 bytes");
+    if (call.compare(0, 5, "open ") == 0) ++saves;
+    if (call.compare(0, 9, "write-at ") == 0 && call != "write-at 0 156")
+      FuzzFailure("a save writes other than 156 bytes");
   }
+  if (fileExists) --saves;  // the load's open: only a file that is found is loaded
   if (fileExists && !loadable) {
     if (exitCode != 1) FuzzFailure("a file that cannot be loaded whole with the right marks is not refused");
     if (saves != 0 || !SameFiles(platform.files, filesBefore)) FuzzFailure("a refused file was written");
@@ -257,7 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (userSaves == 1 && exitCode != 0) FuzzFailure("the program goes on after a save");
   if (exitCode != 0 && exitCode != 2) FuzzFailure("an exit code of neither a leave nor closed input");
 
-  if (kind == kDirectory || freeSpace < kRecordSize) {
+  // A loaded file holds the record already: only a created one needs room.
+  if (kind == kDirectory || (kind == kMissing && freeSpace < kRecordSize)) {
     if (!SameFiles(platform.files, filesBefore)) FuzzFailure("a save that could not succeed changed the files");
     return 0;
   }

@@ -78,7 +78,7 @@ TEST_F(ConfigFileTest, LoadAsksForWriteAccessSoAReadOnlyFileFails) {
 TEST_F(ConfigFileTest, LoadClosesWhatItOpened) {
   PutFile(Bytes(DefaultRecord()));
   Loaded();
-  const std::vector<std::string> expected = {"open TUNEYARD.CFG", "read 156", "close"};
+  const std::vector<std::string> expected = {"open TUNEYARD.CFG", "read-at 0 156", "close"};
   EXPECT_EQ(fake::Platform().fileCalls, expected);
 }
 
@@ -108,14 +108,19 @@ TEST_F(ConfigFileTest, SaveThatCannotCreateLeavesTheOldFileAlone) {
   }
 }
 
-// A medium that fills up part-way must not cost the user the file they had.
-TEST_F(ConfigFileTest, SaveOnAFullMediumKeepsThePreviousFile) {
+// A full medium stops no rewrite of a file that holds the record already,
+// and costs the user no file they had when the file must grow.
+TEST_F(ConfigFileTest, SaveOnAFullMediumKeepsThePreviousFileOrSucceedsInPlace) {
   const std::vector<uint8_t> previous = Bytes(PatternedRecord());
   PutFile(previous);
-  fake::Platform().freeSpace = 100;
+  fake::Platform().freeSpace = 0;
   SaveConfig(DefaultRecord());
-  EXPECT_EQ(file().bytes, previous);
-  EXPECT_EQ(fake::Platform().fileCalls.back(), "finish discard");
+  EXPECT_EQ(file().bytes, Bytes(DefaultRecord()));
+
+  const std::vector<uint8_t> shorter(previous.begin(), previous.begin() + 100);
+  PutFile(shorter);
+  SaveConfig(DefaultRecord());
+  EXPECT_EQ(file().bytes, shorter);
 }
 
 TEST_F(ConfigFileTest, RoundTripKeepsReservedBytesAndOutOfRangeValues) {

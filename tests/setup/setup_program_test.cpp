@@ -19,7 +19,8 @@ TEST_F(SetupProgramTest, FirstRunCreatesTheDefaultFileBeforeTheFirstMenu) {
   EXPECT_EQ(RunSetup(), kExitDone);
   EXPECT_TRUE(platform().breakCheckingOff);
   EXPECT_EQ(fileBytes(), Bytes(DefaultRecord()));
-  const std::vector<std::string> calls = {"find TUNEYARD.CFG", "replace TUNEYARD.CFG", "write 156", "finish keep"};
+  const std::vector<std::string> calls = {
+      "find TUNEYARD.CFG", "open TUNEYARD.CFG", "create TUNEYARD.CFG", "write-at 0 156", "flush", "publish", "close"};
   EXPECT_EQ(platform().fileCalls, calls);  // "N" writes nothing more
   const Screen& firstMenu = platform().presented.front();
   EXPECT_EQ(fake::RowText(firstMenu, 7).substr(0, 29), "1) Player to use: WowII Playe");
