@@ -1,16 +1,24 @@
-// The console's line editor: edits one new input line at the cursor.
+// The line editor of the console's input line, as a pure step: one key on
+// the line's bytes and length. The console reads the keys and echoes what
+// each step reports.
 #pragma once
 
-#include "setup/console/text_console.h"
+#include <stdint.h>
 
-// Codes 32-255 are appended and echoed while the line holds fewer than 126;
+constexpr uint8_t kLineCapacity = 126;  // typed characters of one input line
+
+// What one key did: erased characters from the end, then added `added` ones
+// (the last before the new length); with ended, CR LF follow the line.
+struct EditStep {
+  uint8_t erased;
+  uint8_t added;
+  bool ended;
+};
+
+// line holds kLineCapacity + 2 bytes; those beyond length stay from older
+// lines. Codes 32-255 are appended while the line holds fewer than 126;
 // Backspace or Ctrl-S erases the last character, Esc or Ctrl-A all of them;
-// Ctrl-D re-types one buffered character beyond the input, Ctrl-F every one up
-// to the first code below 32; Enter echoes a line end, ends the line with CR
-// LF and makes it the unread input. Every other key, keys without a character
-// included, is ignored. False when the input closed before Enter.
-bool EditLine(TextConsole* console);
-
-// One key of the editor on a line of `length` typed characters; updates
-// length and echoes to the console. True when the key ended the line.
-bool ApplyEditKey(TextConsole* console, uint8_t* length, uint8_t character);
+// Ctrl-D re-types one older character beyond the line, Ctrl-F every one up to
+// the first code below 32; Enter ends the line with CR LF. Every other key,
+// keys without a character (code 0) included, changes nothing.
+EditStep ApplyEditKey(uint8_t* line, uint8_t* length, uint8_t character);

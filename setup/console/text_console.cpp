@@ -35,6 +35,36 @@ bool HasUnreadInput(const TextConsole& console) { return console.readPosition < 
 
 bool IsNumberSeparator(uint8_t c) { return c == kBlank || c == '\t' || c == kCarriageReturn || c == kLineFeed; }
 
+// Echoes one step of the line editor: Backspace, blank, Backspace for each
+// character erased, the characters added, and a line end.
+void EchoEditStep(TextConsole* console, const EditStep& step, uint8_t length) {
+  for (uint8_t i = 0; i < step.erased; ++i) {
+    WriteChar(console, kBackspace);
+    WriteChar(console, kBlank);
+    WriteChar(console, kBackspace);
+  }
+  WriteChars(console, console->line + length - step.added, step.added);
+  if (step.ended) EndLine(console);
+}
+
+// Edits one new input line at the cursor, echoing it, until Enter makes it
+// the unread input. False when the input closed before Enter.
+bool EditLine(TextConsole* console) {
+  console->lineCount = 0;
+  console->readPosition = 0;
+  uint8_t length = 0;
+  Keystroke key = 0;
+  while (ReadKeystroke(console, &key)) {
+    const EditStep step = ApplyEditKey(console->line, &length, KeystrokeCharacter(key));
+    EchoEditStep(console, step, length);
+    if (step.ended) {
+      console->lineCount = static_cast<uint8_t>(length + 2);
+      return true;
+    }
+  }
+  return false;
+}
+
 // The next unread byte, editing a new line first when none is left.
 bool PeekInput(TextConsole* console, uint8_t* c) {
   if (!HasUnreadInput(*console) && !EditLine(console)) return false;

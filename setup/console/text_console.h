@@ -7,11 +7,10 @@
 
 #include <stdint.h>
 
+#include "setup/console/line_editor.h"
 #include "setup/console/screen.h"
 #include "setup/setup_platform.h"
 #include "setup/text.h"
-
-constexpr uint8_t kLineCapacity = 126;  // typed characters of one input line
 
 struct TextConsole {
   Screen screen;
