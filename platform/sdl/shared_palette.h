@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "platform/sdl/vga_palette.h"
+#include "notice/vga_default_palette.h"
 
 // Bit e of word e / 32 set: entry e changed.
 struct PaletteChanges {

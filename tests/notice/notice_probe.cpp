@@ -31,8 +31,8 @@
 #include <initializer_list>
 
 #include "notice/picture/notice_picture.h"
+#include "notice/vga_default_palette.h"
 #include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/vga_palette.h"
 #include "tests/notice/expected_pulse.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "notice/vga_default_palette.h"
 #include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/keystroke_filter.h"
 #include "platform/sdl/shared_palette.h"
 #include "platform/sdl/tick_schedule.h"
-#include "platform/sdl/vga_palette.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "notice/notice_platform.h"
 #include "notice/picture/notice_picture.h"
-#include "platform/sdl/vga_palette.h"
+#include "notice/vga_default_palette.h"
 #include "tests/notice/expected_pulse.h"
 
 namespace {

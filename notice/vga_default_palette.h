@@ -1,5 +1,7 @@
 // The colours the display holds after the switch to the 256-colour mode, and
-// their mapping to 8-bit display intensities.
+// their mapping to 8-bit display intensities. Hosted only: what a hosted
+// platform shows (platform/sdl) and what the tests of every platform expect;
+// the PC's own VGA holds the palette on DOS.
 #pragma once
 
 #include <stdint.h>

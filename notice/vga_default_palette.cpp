@@ -1,4 +1,4 @@
-#include "platform/sdl/vga_palette.h"
+#include "notice/vga_default_palette.h"
 
 // The VGA default palette of mode 13h: 16 colours of the text modes, a
 // 16-step grey ramp, then nine 24-hue rings (three intensities, each at
