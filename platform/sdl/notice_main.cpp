@@ -7,9 +7,8 @@
 
 #include "notice/notice_flow.h"
 #include "platform/program_name.h"
-#include "platform/sdl/display_choice.h"
-#include "platform/sdl/end_signals.h"
-#include "platform/sdl/lost_display.h"
+#include "platform/sdl/sdl_notice.h"
+#include "platform/sdl/start_and_end.h"
 
 namespace {
 

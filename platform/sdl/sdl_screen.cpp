@@ -1,8 +1,7 @@
 // The display operations of notice over an SDL2 window: the 320x200 frame is
-// kept here as palette indices and drawn into the window surface, at 4:3,
-// nearest-neighbour, full screen on the desktop or else in a window.
-#include "platform/sdl/sdl_screen.h"
-
+// kept as palette indices (NoticeWindow, sdl_notice.h) and drawn into the
+// window surface, at 4:3, nearest-neighbour, full screen on the desktop or
+// else in a window.
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,28 +9,21 @@
 
 #include "notice/notice_platform.h"
 #include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/map_retries.h"
+#include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/shared_palette.h"
-#include "platform/sdl/window_manager_state.h"
+
+SdlNotice sdlNotice;
 
 namespace {
 
 constexpr int kWindowWidth = 960;  // when full screen is not available
 constexpr int kWindowHeight = 720;
 
-SDL_Window* window = nullptr;
-bool fullScreenWanted = false;  // the window was opened full screen
-uint8_t frame[kFrameSize];
-RowEntries rowEntries;
-bool wholeScreenStale = true;
-
-// The window surface's size on the last whole redraw, and the frame's place in it.
-int shownWidth = 0, shownHeight = 0;
-FrameScale scale;
+NoticeWindow& screen = sdlNotice.screen;
 
 void MapColours(const SDL_PixelFormat* format, uint32_t* colours) {
   for (int entry = 0; entry < 256; ++entry) {
-    const VgaColour colour = LoadSharedPaletteEntry(static_cast<uint8_t>(entry));
+    const VgaColour colour = LoadSharedPaletteEntry(sdlNotice.palette, static_cast<uint8_t>(entry));
     colours[entry] = SDL_MapRGB(format, Intensity8(colour.red), Intensity8(colour.green), Intensity8(colour.blue));
   }
 }
@@ -46,9 +38,9 @@ void Paint(SDL_Surface* surface, bool whole, const PaletteChanges& changes) {
   const int pitch = surface->pitch / 4;
   for (int row = 0; row < kFrameHeight; ++row) {
     if (whole) {
-      PaintFrameRow(frame, row, colours, scale, pixels, pitch);
-    } else if (RowHoldsChange(rowEntries, row, changes)) {
-      PaintChangedPixels(frame, row, changes, colours, scale, pixels, pitch);
+      PaintFrameRow(screen.frame, row, colours, screen.scale, pixels, pitch);
+    } else if (RowHoldsChange(screen.rowEntries, row, changes)) {
+      PaintChangedPixels(screen.frame, row, changes, colours, screen.scale, pixels, pitch);
     }
   }
 }
@@ -57,8 +49,8 @@ void Paint(SDL_Surface* surface, bool whole, const PaletteChanges& changes) {
 // of 32 bits of the same size, copied into the window's by SDL, which
 // converts to whatever depth the display has.
 SDL_Surface* Canvas(SDL_Surface* windowSurface) {
-  static SDL_Surface* canvas = nullptr;
   if (windowSurface->format->BytesPerPixel == 4) return windowSurface;
+  SDL_Surface*& canvas = screen.canvas;
   if (canvas != nullptr && (canvas->w != windowSurface->w || canvas->h != windowSurface->h)) {
     SDL_FreeSurface(canvas);
     canvas = nullptr;
@@ -69,42 +61,57 @@ SDL_Surface* Canvas(SDL_Surface* windowSurface) {
   return canvas;
 }
 
-// With NOTICE_PIXEL_COUNTS set, notice tells at the end how many pixels it
-// sent to the display for the palette writes, against how many of them
-// really changed colour (whole redraws apart).
-bool countingPixels = false;
-long long partialUpdates = 0, pixelsSent = 0, pixelsRecoloured = 0;
+// Sends the screen rectangles that changed (all of it when whole) from the
+// canvas to the window. Returns how many were sent; they are left in
+// screen.rects.
+int SendChanges(SDL_Surface* canvas, SDL_Surface* surface, bool whole, const PaletteChanges& changes) {
+  int count = 1;
+  if (whole) {
+    screen.rects[0] = {0, 0, screen.shownWidth, screen.shownHeight};
+  } else {
+    count = ChangeRects(screen.frame, screen.rowEntries, changes, screen.scale, screen.rects);
+  }
+  for (int i = 0; i < count; ++i) {
+    const ScreenRect& rect = screen.rects[i];
+    screen.sent[i] = {rect.x, rect.y, rect.width, rect.height};
+    if (canvas != surface) {
+      SDL_Rect to = screen.sent[i];  // SDL_BlitSurface clips its target rectangle
+      SDL_BlitSurface(canvas, &screen.sent[i], surface, &to);
+    }
+  }
+  if (count > 0) SDL_UpdateWindowSurfaceRects(screen.window, screen.sent, count);
+  return count;
+}
 
 void CountPixels(bool whole, const PaletteChanges& changes, const ScreenRect* rects, int count) {
-  // The pulse changes the same entries on every tick: count their pixels
-  // again only when the entries or the frame's place change.
-  static PaletteChanges counted{};
-  static ScreenRect countedArea{};
-  static long long recoloured = 0;
+  PixelCounts& counts = sdlNotice.pixelCounts;
   if (whole || count == 0) return;
-  ++partialUpdates;
-  for (int i = 0; i < count; ++i) pixelsSent += 1LL * rects[i].width * rects[i].height;
-  if (memcmp(&counted, &changes, sizeof changes) != 0 || memcmp(&countedArea, &scale.area, sizeof scale.area) != 0) {
-    counted = changes;
-    countedArea = scale.area;
-    recoloured = 0;
+  ++counts.partialUpdates;
+  for (int i = 0; i < count; ++i) counts.pixelsSent += 1LL * rects[i].width * rects[i].height;
+  const FrameScale& scale = screen.scale;
+  if (memcmp(&counts.countedChanges, &changes, sizeof changes) != 0 ||
+      memcmp(&counts.countedArea, &scale.area, sizeof scale.area) != 0) {
+    counts.countedChanges = changes;
+    counts.countedArea = scale.area;
+    counts.recolouredPerUpdate = 0;
     for (int row = 0; row < kFrameHeight; ++row) {
       const int height = scale.rowTop[row + 1] - scale.rowTop[row];
       for (int x = 0; x < kFrameWidth; ++x) {
-        if (EntryChanged(changes, frame[row * kFrameWidth + x])) {
-          recoloured += 1LL * height * (scale.columnLeft[x + 1] - scale.columnLeft[x]);
+        if (EntryChanged(changes, screen.frame[row * kFrameWidth + x])) {
+          counts.recolouredPerUpdate += 1LL * height * (scale.columnLeft[x + 1] - scale.columnLeft[x]);
         }
       }
     }
   }
-  pixelsRecoloured += recoloured;
+  counts.pixelsRecoloured += counts.recolouredPerUpdate;
 }
 
 void ReportPixelCounts() {
-  if (!countingPixels || partialUpdates == 0) return;
-  fprintf(stderr, "notice: %lld updates, %lld pixels sent, %lld recoloured per update (%.3f)\n", partialUpdates,
-          pixelsSent / partialUpdates, pixelsRecoloured / partialUpdates,
-          static_cast<double>(pixelsSent) / static_cast<double>(pixelsRecoloured));
+  const PixelCounts& counts = sdlNotice.pixelCounts;
+  if (!counts.counting || counts.partialUpdates == 0) return;
+  fprintf(stderr, "notice: %lld updates, %lld pixels sent, %lld recoloured per update (%.3f)\n", counts.partialUpdates,
+          counts.pixelsSent / counts.partialUpdates, counts.pixelsRecoloured / counts.partialUpdates,
+          static_cast<double>(counts.pixelsSent) / static_cast<double>(counts.pixelsRecoloured));
 }
 
 // Full screen on the desktop, else a window. The window is made as large as
@@ -118,7 +125,7 @@ SDL_Window* CreateWindow() {
     SDL_Window* opened =
         SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0), desktop.w,
                          desktop.h, shown | SDL_WINDOW_FULLSCREEN_DESKTOP);
-    fullScreenWanted = opened != nullptr;
+    screen.fullScreenWanted = opened != nullptr;
     if (opened != nullptr) return opened;
   }
   return SDL_CreateWindow("TuneYard", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
@@ -145,62 +152,44 @@ SDL_Window* OpenWindow() {
 
 }  // namespace
 
-bool ScreenIsOpen() { return window != nullptr; }
+bool ScreenIsOpen() { return screen.window != nullptr; }
 
-void RedrawWholeScreen() { wholeScreenStale = true; }
+void RedrawWholeScreen() { screen.wholeScreenStale = true; }
 
 void KeepFullScreen() {
   constexpr Uint32 kBetweenChecksMs = 1000;
   constexpr int kMostRequests = 3;  // a window manager may refuse full screen for good
-  static Uint32 lastCheck = 0;
-  static int requests = 0;
-  if (window == nullptr || !fullScreenWanted || requests >= kMostRequests) return;
+  if (screen.window == nullptr || !screen.fullScreenWanted || screen.fullScreenRequests >= kMostRequests) return;
   const Uint32 now = SDL_GetTicks();
-  if (now - lastCheck < kBetweenChecksMs) return;
-  lastCheck = now;
-  if (!FullScreenDroppedByWindowManager(window)) return;
-  ++requests;
-  SDL_SetWindowFullscreen(window, 0);
-  SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (now - screen.lastFullScreenCheck < kBetweenChecksMs) return;
+  screen.lastFullScreenCheck = now;
+  if (!FullScreenDroppedByWindowManager(screen.window)) return;
+  ++screen.fullScreenRequests;
+  SDL_SetWindowFullscreen(screen.window, 0);
+  SDL_SetWindowFullscreen(screen.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void PresentScreenChanges() {
-  if (window == nullptr) return;
-  const PaletteChanges changes = TakeSharedPaletteChanges();
+  if (screen.window == nullptr) return;
+  const PaletteChanges changes = TakeSharedPaletteChanges(&sdlNotice.palette);
   // SDL gives a new surface after every change of size, of whatever depth the
   // display has.
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  SDL_Surface* surface = SDL_GetWindowSurface(screen.window);
   if (surface == nullptr) return;
   SDL_Surface* canvas = Canvas(surface);
   if (canvas == nullptr) return;
-  const bool whole = wholeScreenStale || surface->w != shownWidth || surface->h != shownHeight;
-  wholeScreenStale = false;
+  const bool whole = screen.wholeScreenStale || surface->w != screen.shownWidth || surface->h != screen.shownHeight;
+  screen.wholeScreenStale = false;
   if (whole) {
-    shownWidth = surface->w;
-    shownHeight = surface->h;
-    MakeFrameScale(FrameArea(shownWidth, shownHeight), &scale);
+    screen.shownWidth = surface->w;
+    screen.shownHeight = surface->h;
+    MakeFrameScale(FrameArea(screen.shownWidth, screen.shownHeight), &screen.scale);
   }
   if (SDL_MUSTLOCK(canvas)) SDL_LockSurface(canvas);
   Paint(canvas, whole, changes);
   if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
-
-  static ScreenRect rects[kMaxChangeRects];
-  static SDL_Rect sent[kMaxChangeRects];
-  int count = 1;
-  if (whole) {
-    rects[0] = {0, 0, shownWidth, shownHeight};
-  } else {
-    count = ChangeRects(frame, rowEntries, changes, scale, rects);
-  }
-  for (int i = 0; i < count; ++i) {
-    sent[i] = {rects[i].x, rects[i].y, rects[i].width, rects[i].height};
-    if (canvas != surface) {
-      SDL_Rect to = sent[i];  // SDL_BlitSurface clips its target rectangle
-      SDL_BlitSurface(canvas, &sent[i], surface, &to);
-    }
-  }
-  if (count > 0) SDL_UpdateWindowSurfaceRects(window, sent, count);
-  if (countingPixels) CountPixels(whole, changes, rects, count);
+  const int sent = SendChanges(canvas, surface, whole, changes);
+  if (sdlNotice.pixelCounts.counting) CountPixels(whole, changes, screen.rects, sent);
 }
 
 void SetPictureMode() {
@@ -208,37 +197,38 @@ void SetPictureMode() {
   // changes a few rows at a time. The environment can still choose otherwise.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   const char* counting = getenv("NOTICE_PIXEL_COUNTS");
-  countingPixels = counting != nullptr && counting[0] != 0;
-  memset(frame, 0, sizeof frame);
-  NoteRowEntries(frame, &rowEntries);
-  ResetSharedPalette();
+  sdlNotice.pixelCounts.counting = counting != nullptr && counting[0] != 0;
+  memset(screen.frame, 0, sizeof screen.frame);
+  NoteRowEntries(screen.frame, &screen.rowEntries);
+  ResetSharedPalette(&sdlNotice.palette);
   RedrawWholeScreen();
-  if (window == nullptr && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-    window = OpenWindow();
+  if (screen.window == nullptr && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    screen.window = OpenWindow();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
   }
-  if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) LeaveForUndrawableDisplay();
+  if (screen.window == nullptr || SDL_GetWindowSurface(screen.window) == nullptr) LeaveForUndrawableDisplay();
   PresentScreenChanges();
 }
 
 void SetTextMode() {
   ReportPixelCounts();
-  if (window != nullptr) {
-    SDL_DestroyWindow(window);
-    window = nullptr;
+  if (screen.window != nullptr) {
+    SDL_DestroyWindow(screen.window);
+    screen.window = nullptr;
   }
   SDL_Quit();
 }
 
 void CopyPictureToFrame(const uint8_t* picture) {
-  for (int i = 0; i < kFrameSize; ++i) frame[i] = picture[i];
-  NoteRowEntries(frame, &rowEntries);
+  for (int i = 0; i < kFrameSize; ++i) screen.frame[i] = picture[i];
+  NoteRowEntries(screen.frame, &screen.rowEntries);
   RedrawWholeScreen();
 }
 
 void SetPaletteEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
   // The DAC keeps the low six bits of each component.
   StoreSharedPaletteEntry(
-      entry, {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63), static_cast<uint8_t>(blue & 63)});
+      &sdlNotice.palette, entry,
+      {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63), static_cast<uint8_t>(blue & 63)});
 }

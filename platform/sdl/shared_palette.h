@@ -5,7 +5,14 @@
 
 #include <stdint.h>
 
+#include <atomic>
+
 #include "notice/vga_default_palette.h"
+
+struct SharedPalette {
+  std::atomic<uint32_t> packedColours[256];  // red | green << 8 | blue << 16
+  std::atomic<uint32_t> changedWords[8];     // as in PaletteChanges
+};
 
 // Bit e of word e / 32 set: entry e changed.
 struct PaletteChanges {
@@ -13,15 +20,15 @@ struct PaletteChanges {
 };
 
 // All entries to the VGA default palette, all marked changed.
-void ResetSharedPalette();
+void ResetSharedPalette(SharedPalette* palette);
 
 // Sets one entry (6-bit components) and marks it changed. Any thread.
-void StoreSharedPaletteEntry(uint8_t entry, VgaColour colour);
+void StoreSharedPaletteEntry(SharedPalette* palette, uint8_t entry, VgaColour colour);
 
-VgaColour LoadSharedPaletteEntry(uint8_t entry);
+VgaColour LoadSharedPaletteEntry(const SharedPalette& palette, uint8_t entry);
 
 // The entries changed since the last call; clears the marks.
-PaletteChanges TakeSharedPaletteChanges();
+PaletteChanges TakeSharedPaletteChanges(SharedPalette* palette);
 
 inline bool EntryChanged(const PaletteChanges& changes, int entry) {
   return (changes.words[entry / 32] >> (entry % 32) & 1u) != 0;

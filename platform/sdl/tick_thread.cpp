@@ -2,64 +2,49 @@
 
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include "platform/sdl/tick_schedule.h"
 
 namespace {
 
-std::mutex stopMutex;
-std::condition_variable stopRequested;
-bool stopping = false;  // guarded by stopMutex
-std::condition_variable tickerEnded;
-bool ended = false;  // guarded by stopMutex: RunTicks has returned
+constexpr uint64_t kNanosecondsPerSecond = 1000000000;
 
-// Held for each run of the work, which never blocks: HaltTicking waits on it
-// for the run in progress and no longer.
-std::mutex workMutex;
-std::atomic<bool> halted{false};  // set with workMutex held, except on the tick thread
+// The ticker whose loop runs on this thread, if any.
+thread_local const TickThread* tickerOfThisThread = nullptr;
 
-thread_local bool onTickThread = false;
+// exit() calls its functions without an argument: the ticker it halts, the
+// one started last.
+std::atomic<TickThread*> tickerToHaltAtExit{nullptr};
 
-// A thread still running when the process ends (exit() called while ticking,
-// by a library or on the tick thread itself) is let go rather than taking the
-// process down with std::terminate: HaltTicking has stopped its work by then.
-struct TickerThread {
-  std::thread thread;
-  ~TickerThread() {
-    if (thread.joinable()) thread.detach();
-  }
-};
-TickerThread ticker;
+void HaltTickerAtExit() {
+  TickThread* ticker = tickerToHaltAtExit.load();
+  if (ticker != nullptr) HaltTicking(ticker);
+}
 
 // Says so when RunTicks returns, by whichever way.
 struct EndNotice {
+  TickThread* ticker;
   ~EndNotice() {
     {
-      std::lock_guard<std::mutex> lock(stopMutex);
-      ended = true;
+      std::lock_guard<std::mutex> lock(ticker->stopMutex);
+      ticker->ended = true;
     }
-    tickerEnded.notify_all();
+    ticker->loopEnded.notify_all();
   }
 };
 
-void RunTicks(TickWork work, TickWork afterTick, std::chrono::steady_clock::time_point start) {
-  onTickThread = true;
-  const EndNotice endNotice;
-  std::unique_lock<std::mutex> lock(stopMutex);
+void RunTicks(TickThread* ticker, TickWork work, TickWork afterTick, std::chrono::steady_clock::time_point start) {
+  tickerOfThisThread = ticker;
+  const EndNotice endNotice{ticker};
+  std::unique_lock<std::mutex> lock(ticker->stopMutex);
   for (uint64_t tick = 1;; ++tick) {
     const auto deadline = start + std::chrono::nanoseconds(TickDeadlineNanoseconds(tick));
-    if (stopRequested.wait_until(lock, deadline, [] { return stopping; })) return;
+    if (ticker->stopRequested.wait_until(lock, deadline, [ticker] { return ticker->stopping; })) return;
     // The work runs without stopMutex, so StopTicking never waits for a lock
     // it holds; it still waits for this run to end, by joining the thread.
     lock.unlock();
     {
-      std::lock_guard<std::mutex> running(workMutex);
-      if (halted.load()) return;
+      std::lock_guard<std::mutex> running(ticker->workMutex);
+      if (ticker->halted.load()) return;
       work();
     }
     afterTick();
@@ -67,50 +52,62 @@ void RunTicks(TickWork work, TickWork afterTick, std::chrono::steady_clock::time
   }
 }
 
-void RequestStop() {
+void RequestStop(TickThread* ticker) {
   {
-    std::lock_guard<std::mutex> lock(stopMutex);
-    stopping = true;
+    std::lock_guard<std::mutex> lock(ticker->stopMutex);
+    ticker->stopping = true;
   }
-  stopRequested.notify_one();
+  ticker->stopRequested.notify_one();
 }
 
 }  // namespace
 
-void StartTicking(TickWork work, TickWork afterTick) {
-  static const bool haltAtExit = atexit(HaltTicking) == 0;
+// tick * divisor / input seconds, split so that no product passes 2^64.
+uint64_t TickDeadlineNanoseconds(uint64_t tick) {
+  const uint64_t wholeSeconds = tick / kTimerInputHz * kTimerDivisor;
+  const uint64_t cycles = tick % kTimerInputHz * kTimerDivisor;  // < 2^37
+  const uint64_t cycleSeconds = cycles / kTimerInputHz;
+  const uint64_t cycleRest = cycles % kTimerInputHz;
+  return (wholeSeconds + cycleSeconds) * kNanosecondsPerSecond + cycleRest * kNanosecondsPerSecond / kTimerInputHz;
+}
+
+void StartTicking(TickThread* ticker, TickWork work, TickWork afterTick) {
+  static const bool haltAtExit = atexit(HaltTickerAtExit) == 0;
   (void)haltAtExit;
+  tickerToHaltAtExit.store(ticker);
   {
-    std::lock_guard<std::mutex> lock(stopMutex);
-    stopping = false;
-    ended = false;
+    std::lock_guard<std::mutex> lock(ticker->stopMutex);
+    ticker->stopping = false;
+    ticker->ended = false;
   }
-  halted.store(false);
-  ticker.thread = std::thread(RunTicks, work, afterTick, std::chrono::steady_clock::now());
+  ticker->halted.store(false);
+  ticker->thread = std::thread(RunTicks, ticker, work, afterTick, std::chrono::steady_clock::now());
 }
 
-void StopTicking() {
-  if (!ticker.thread.joinable()) return;
-  RequestStop();
-  ticker.thread.join();
+void StopTicking(TickThread* ticker) {
+  if (!ticker->thread.joinable()) return;
+  RequestStop(ticker);
+  ticker->thread.join();
 }
 
-void HaltTicking() {
+void HaltTicking(TickThread* ticker) {
+  const bool onTickThread = tickerOfThisThread == ticker;
   if (onTickThread) {
     // Not inside the work (nothing it calls leads here), so no lock: the
     // check before the next run ends the thread.
-    halted.store(true);
+    ticker->halted.store(true);
   } else {
-    std::lock_guard<std::mutex> lock(workMutex);
-    halted.store(true);
+    std::lock_guard<std::mutex> lock(ticker->workMutex);
+    ticker->halted.store(true);
   }
-  RequestStop();
+  RequestStop(ticker);
   if (onTickThread) return;
   // Stopped, the thread ends at once, unless it is held up outside the work
   // (on a lost display, in Xlib): then it is left to the end of the process.
-  std::unique_lock<std::mutex> lock(stopMutex);
-  if (tickerEnded.wait_for(lock, std::chrono::milliseconds(200), [] { return ended; }) && ticker.thread.joinable()) {
+  std::unique_lock<std::mutex> lock(ticker->stopMutex);
+  if (ticker->loopEnded.wait_for(lock, std::chrono::milliseconds(200), [ticker] { return ticker->ended; }) &&
+      ticker->thread.joinable()) {
     lock.unlock();
-    ticker.thread.join();
+    ticker->thread.join();
   }
 }

@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "platform/sdl/display_choice.h"
-#include "platform/sdl/keystroke_filter.h"
+#include "platform/sdl/start_and_end.h"
 
 namespace {
 

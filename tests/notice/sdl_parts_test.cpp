@@ -7,9 +7,9 @@
 
 #include "notice/vga_default_palette.h"
 #include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/keystroke_filter.h"
 #include "platform/sdl/shared_palette.h"
-#include "platform/sdl/tick_schedule.h"
+#include "platform/sdl/start_and_end.h"
+#include "platform/sdl/tick_thread.h"
 
 namespace {
 
@@ -96,20 +96,21 @@ TEST(VgaDefaultPalette, HoldsTheModeColours) {
 }
 
 TEST(SharedPalette, MarksEachWrittenEntryOnce) {
-  ResetSharedPalette();
-  PaletteChanges changes = TakeSharedPaletteChanges();
+  SharedPalette palette;
+  ResetSharedPalette(&palette);
+  PaletteChanges changes = TakeSharedPaletteChanges(&palette);
   for (int entry = 0; entry < 256; ++entry) EXPECT_TRUE(EntryChanged(changes, entry)) << entry;
-  EXPECT_EQ(LoadSharedPaletteEntry(1).blue, 42);
+  EXPECT_EQ(LoadSharedPaletteEntry(palette, 1).blue, 42);
 
-  StoreSharedPaletteEntry(16, {57, 57, 57});
-  StoreSharedPaletteEntry(3, {2, 2, 2});
-  changes = TakeSharedPaletteChanges();
+  StoreSharedPaletteEntry(&palette, 16, {57, 57, 57});
+  StoreSharedPaletteEntry(&palette, 3, {2, 2, 2});
+  changes = TakeSharedPaletteChanges(&palette);
   for (int entry = 0; entry < 256; ++entry) {
     EXPECT_EQ(EntryChanged(changes, entry), entry == 3 || entry == 16) << entry;
   }
-  EXPECT_EQ(LoadSharedPaletteEntry(16).green, 57);
-  EXPECT_EQ(LoadSharedPaletteEntry(3).blue, 2);
-  changes = TakeSharedPaletteChanges();
+  EXPECT_EQ(LoadSharedPaletteEntry(palette, 16).green, 57);
+  EXPECT_EQ(LoadSharedPaletteEntry(palette, 3).blue, 2);
+  changes = TakeSharedPaletteChanges(&palette);
   for (int entry = 0; entry < 256; ++entry) EXPECT_FALSE(EntryChanged(changes, entry)) << entry;
 }
 

@@ -15,6 +15,9 @@
 
 namespace {
 
+TickThread ticker;
+SharedPalette palette;
+
 std::atomic<int> runs{0};
 std::atomic<int> afterRuns{0};
 std::atomic<int> inFlight{0};
@@ -52,9 +55,9 @@ bool WaitForRuns(int n) {
 TEST(TickThread, RunsOneAfterAnotherAndNotAfterStop) {
   for (int round = 0; round < 2; ++round) {  // a second start after a stop works too
     ResetCounts();
-    StartTicking(SlowAtFirstWork, CountAfter);
+    StartTicking(&ticker, SlowAtFirstWork, CountAfter);
     ASSERT_TRUE(WaitForRuns(6)) << "round " << round;
-    StopTicking();
+    StopTicking(&ticker);
     const int stoppedAt = runs.load();
     EXPECT_EQ(afterRuns.load(), stoppedAt) << "round " << round;
     std::this_thread::sleep_for(std::chrono::milliseconds(150));  // more than two ticks
@@ -64,8 +67,8 @@ TEST(TickThread, RunsOneAfterAnotherAndNotAfterStop) {
 }
 
 TEST(TickThread, StopWithoutStartDoesNothing) {
-  StopTicking();
-  StopTicking();
+  StopTicking(&ticker);
+  StopTicking(&ticker);
 }
 
 void QuickWork() { ++runs; }
@@ -79,7 +82,7 @@ std::atomic<int> haltedAtRun{-1};
 
 void HaltAfterThirdRun() {
   if (haltInAfterTick.load() && runs.load() == 3 && haltedAtRun.load() < 0) {
-    HaltTicking();
+    HaltTicking(&ticker);
     haltedAtRun = runs.load();
   }
 }
@@ -89,20 +92,20 @@ TEST(TickThread, NoRunAfterHalt) {
     ResetCounts();
     haltedAtRun = -1;
     haltInAfterTick = fromTickThread;
-    StartTicking(QuickWork, HaltAfterThirdRun);
+    StartTicking(&ticker, QuickWork, HaltAfterThirdRun);
     ASSERT_TRUE(WaitForRuns(3)) << "from tick thread " << fromTickThread;
     if (!fromTickThread) {
-      HaltTicking();
+      HaltTicking(&ticker);
       haltedAtRun = runs.load();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // more than three ticks
     EXPECT_EQ(runs.load(), haltedAtRun.load()) << "from tick thread " << fromTickThread;
-    StopTicking();
+    StopTicking(&ticker);
   }
   ResetCounts();
-  StartTicking(QuickWork, Nothing);
+  StartTicking(&ticker, QuickWork, Nothing);
   EXPECT_TRUE(WaitForRuns(2)) << "no start after a halt";
-  StopTicking();
+  StopTicking(&ticker);
 }
 
 // The process ends with the tick running, from the main thread or from the
@@ -114,14 +117,14 @@ TEST(TickThreadDeathTest, ExitWhileTickingKeepsTheExitCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        StartTicking(QuickWork, Nothing);
+        StartTicking(&ticker, QuickWork, Nothing);
         WaitForRuns(2);
         exit(3);
       },
       ::testing::ExitedWithCode(3), "");
   EXPECT_EXIT(
       {
-        StartTicking(QuickWork, ExitNow);
+        StartTicking(&ticker, QuickWork, ExitNow);
         std::this_thread::sleep_for(std::chrono::seconds(30));
       },
       ::testing::ExitedWithCode(4), "");
@@ -132,28 +135,28 @@ std::atomic<int> greyTicks{0};
 // Writes the entries as a tick does: a new grey on each run.
 void WriteGreys() {
   const uint8_t grey = static_cast<uint8_t>(greyTicks.fetch_add(1) % 64);
-  StoreSharedPaletteEntry(16, {grey, grey, grey});
+  StoreSharedPaletteEntry(&palette, 16, {grey, grey, grey});
   StoreSharedPaletteEntry(
-      3, {static_cast<uint8_t>(63 - grey), static_cast<uint8_t>(63 - grey), static_cast<uint8_t>(63 - grey)});
+      &palette, 3, {static_cast<uint8_t>(63 - grey), static_cast<uint8_t>(63 - grey), static_cast<uint8_t>(63 - grey)});
 }
 
 TEST(TickThread, PaletteWritesReachTheReaderWhole) {
-  ResetSharedPalette();
+  ResetSharedPalette(&palette);
   greyTicks = 0;
   WriteGreys();  // entry 3 is cyan by default
-  StartTicking(WriteGreys, Nothing);
+  StartTicking(&ticker, WriteGreys, Nothing);
   int torn = 0;
   int changesSeen = 0;
   for (int i = 0; i < 4000 && greyTicks.load() < 8; ++i) {
-    const PaletteChanges changes = TakeSharedPaletteChanges();
+    const PaletteChanges changes = TakeSharedPaletteChanges(&palette);
     if (EntryChanged(changes, 16)) ++changesSeen;
     for (uint8_t entry : {uint8_t{16}, uint8_t{3}}) {
-      const VgaColour colour = LoadSharedPaletteEntry(entry);
+      const VgaColour colour = LoadSharedPaletteEntry(palette, entry);
       if (colour.green != colour.red || colour.blue != colour.red) ++torn;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  StopTicking();
+  StopTicking(&ticker);
   EXPECT_GE(greyTicks.load(), 8);
   EXPECT_GT(changesSeen, 1);
   EXPECT_EQ(torn, 0);

@@ -1,4 +1,4 @@
-#include "platform/sdl/display_choice.h"
+#include "platform/sdl/start_and_end.h"
 
 #include <stdio.h>
 
@@ -48,4 +48,40 @@ void DescribeNoDisplay(const DisplayEnvironment& environment, char* line, size_t
   for (char* c = line; *c != '\0'; ++c) {
     if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) *c = '?';
   }
+}
+
+// The keys without a character that the PC keyboard has and that queue a
+// keystroke whatever the modifiers (a scan code with a zero character).
+// clang-format off
+static constexpr SDL_Keycode kPcKeysWithoutCharacter[] = {
+  SDLK_F1, SDLK_F2, SDLK_F3, SDLK_F4, SDLK_F5, SDLK_F6,
+  SDLK_F7, SDLK_F8, SDLK_F9, SDLK_F10, SDLK_F11, SDLK_F12,
+  SDLK_INSERT, SDLK_HOME, SDLK_PAGEUP, SDLK_END, SDLK_PAGEDOWN,
+  SDLK_RIGHT, SDLK_LEFT, SDLK_DOWN, SDLK_UP,
+  SDLK_KP_DIVIDE, SDLK_KP_MULTIPLY, SDLK_KP_MINUS, SDLK_KP_PLUS, SDLK_KP_ENTER,
+  SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4, SDLK_KP_6,
+  SDLK_KP_7, SDLK_KP_8, SDLK_KP_9, SDLK_KP_0, SDLK_KP_PERIOD,
+};
+// clang-format on
+
+bool MakesKeystroke(SDL_Keycode key, Uint16 modifiers) {
+  // Keys that give a character (Enter, Esc, Tab, Backspace and Delete among
+  // them) have it as their code; every other key is named by its scan code.
+  if ((key & SDLK_SCANCODE_MASK) == 0) return key != SDLK_UNKNOWN;
+  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  switch (key) {
+    case SDLK_PRINTSCREEN:
+      return ctrl && !alt;
+    case SDLK_PAUSE:
+      return ctrl;
+    case SDLK_KP_5:
+      return ((modifiers & KMOD_NUM) != 0) != ((modifiers & KMOD_SHIFT) != 0);
+    default:
+      break;
+  }
+  for (SDL_Keycode pcKey : kPcKeysWithoutCharacter) {
+    if (key == pcKey) return true;
+  }
+  return false;
 }

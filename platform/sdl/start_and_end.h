@@ -1,8 +1,13 @@
-// Which display notice opens, from the environment it was started in, and
-// what it says when there is none.
+// How notice on SDL starts and ends, decided without a display: which display
+// it opens from the environment it was started in (and what it says when
+// there is none), and which key presses end it, as the PC keyboard service
+// counts keystrokes.
 #pragma once
 
+#include <SDL_keyboard.h>
 #include <stddef.h>
+
+// --- The display -------------------------------------------------------------
 
 // The variables that name a display; each null or empty when not set.
 struct DisplayEnvironment {
@@ -24,3 +29,14 @@ const char* VideoDriversFor(const DisplayEnvironment& environment);
 // which, by its variable and value, or that none is named, or that the
 // drivers the user asked for opened none. Truncated to fit size.
 void DescribeNoDisplay(const DisplayEnvironment& environment, char* line, size_t size);
+
+// --- The keystrokes ----------------------------------------------------------
+
+// True for the keys of the PC keyboard that queue a keystroke there:
+// characters, Enter, Esc, Tab, Backspace, the function, cursor, editing and
+// keypad keys. False for the keys the PC keeps to itself or does not have:
+// Shift, Ctrl, Alt, AltGr, Super, Menu and the three locks; Print Screen
+// (the BIOS prints the screen; Alt with it is SysRq) but for Ctrl-PrtSc;
+// Pause but for Ctrl-Break; keypad 5 while Num Lock is off (Shift turns it
+// on for the key); media, power and any other keys beyond the PC's.
+bool MakesKeystroke(SDL_Keycode key, Uint16 modifiers = KMOD_NONE);
