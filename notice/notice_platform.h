@@ -47,8 +47,11 @@ void DetachTick(TickAttachment previous);
 
 // --- Keyboard ----------------------------------------------------------------
 
-// True while at least one keystroke waits. Removes nothing and never waits for
-// a keystroke.
+// True while at least one keystroke waits. Removes nothing. When none waits it
+// may wait a bounded while for one, so that a loop over it sleeps instead of
+// spinning: on SDL until the next event (a key, the window, the tick's new
+// colours) and at most 1 s (kLongestSleepMs in platform/sdl). The BIOS
+// answers at once.
 bool KeystrokeWaiting();
 
 // Removes exactly one whole keystroke, waiting for one if none is there.
