@@ -1,9 +1,10 @@
 // notice's SDL platform: everything it holds, in one record, and what its
 // files give one another. The operations of notice/notice_platform.h take no
 // context, so the record has one instance, sdlNotice (sdl_screen.cpp); each
-// part says which threads touch it. Not here: the mark of the tick's own
-// thread (tick_thread.cpp) and what only Xlib's handlers read
-// (x11_direct.cpp, which keeps Xlib's types to itself).
+// part says which threads touch it. Not here: the tick's two marks, which
+// ticker exit() halts and which one the calling thread runs (tick_thread.cpp),
+// and what Xlib's handlers read (x11_direct.cpp, which keeps Xlib's types to
+// itself).
 #pragma once
 
 #include <SDL.h>
