@@ -132,7 +132,6 @@ function(tuneyard_dos_check target)
   target_compile_options(${target} PRIVATE ${TUNEYARD_DOS_FLAGS} ${TUNEYARD_WARNINGS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}
                              SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/platform/dos/include)
-  target_compile_definitions(${target} PRIVATE TUNEYARD_FREESTANDING=1)
 endfunction()
 
 if(TUNEYARD_DOS)
