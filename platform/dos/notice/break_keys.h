@@ -4,15 +4,9 @@
 // the ordinary way.
 #pragma once
 
-#include "platform/dos/common/dos_vectors.h"
+// Points vectors 1Bh and 23h at a handler that returns at once, and keeps
+// what they held.
+void IgnoreBreakKeys();
 
-struct BreakAttachment {
-  FarPointer break_key;   // vector 1Bh, called by the BIOS on Ctrl-Break
-  FarPointer break_exit;  // vector 23h, called by DOS to end the program on a break
-};
-
-// Points vectors 1Bh and 23h at a handler that returns at once. Returns what
-// they held.
-BreakAttachment IgnoreBreakKeys();
-
-void RestoreBreakKeys(const BreakAttachment& previous);
+// Puts back what IgnoreBreakKeys found.
+void RestoreBreakKeys();

@@ -3,8 +3,8 @@
 #include "platform/dos/notice/break_keys.h"
 
 int main() {
-  const BreakAttachment held = IgnoreBreakKeys();
+  IgnoreBreakKeys();
   const int code = RunNotice();
-  RestoreBreakKeys(held);
+  RestoreBreakKeys();
   return code;
 }

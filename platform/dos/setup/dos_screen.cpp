@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint16_t kRowBytes = kScreenColumns * sizeof(Cell);
-
 Screen shown;
 
 uint16_t CellOffset(int row, int column) {
@@ -37,8 +35,7 @@ void PresentRow(const Screen& wanted, int row) {
 
 // The frame is taken as 80x25, the mode DOS leaves for a text program.
 void PlatformInitialScreen(Screen* screen) {
-  for (int row = 0; row < kScreenRows; ++row)
-    FarRead(kColourTextSegment, CellOffset(row, 0), screen->cells[row], kRowBytes);
+  FarRead(kColourTextSegment, 0, screen->cells, sizeof screen->cells);
   BiosGetCursor(&screen->cursorRow, &screen->cursorColumn);
   if (screen->cursorRow >= kScreenRows) screen->cursorRow = kScreenRows - 1;
   if (screen->cursorColumn >= kScreenColumns) screen->cursorColumn = kScreenColumns - 1;
