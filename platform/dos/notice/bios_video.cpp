@@ -3,17 +3,9 @@
 #include <stdint.h>
 
 #include "notice/notice_platform.h"
+#include "platform/dos/common/bios_video.h"
 
 namespace {
-
-constexpr uint16_t kFrameSegment = 0xA000;
-
-// int 10h AH=00h: set video mode. Clears the screen; mode 13h also loads the
-// default palette into the DAC.
-void SetVideoMode(uint8_t mode) {
-  uint16_t ax = mode;
-  asm volatile("int $0x10" : "+a"(ax) : : "cc", "memory");
-}
 
 uint16_t DataSegment() {
   uint16_t segment;
@@ -42,9 +34,9 @@ void CopyFar(uint16_t source_segment, uint16_t source_offset, uint16_t destinati
 
 }  // namespace
 
-void SetPictureMode() { SetVideoMode(0x13); }
+void SetPictureMode() { BiosSetVideoMode(kPictureMode); }
 
-void SetTextMode() { SetVideoMode(0x03); }
+void SetTextMode() { BiosSetVideoMode(kColourTextMode); }
 
 // The picture lies in a segment of its own below the near segment: its
 // address is a displacement from DS:0, negative, paragraph aligned in the
@@ -53,12 +45,9 @@ void CopyPictureToFrame(const uint8_t* picture) {
   const int32_t displacement = static_cast<int32_t>(reinterpret_cast<uintptr_t>(picture));
   const uint16_t segment = static_cast<uint16_t>(DataSegment() + (displacement >> 4));
   const uint16_t offset = static_cast<uint16_t>(displacement & 0xF);
-  CopyFar(segment, offset, kFrameSegment, static_cast<uint16_t>(kFrameSize));
+  CopyFar(segment, offset, kPictureSegment, static_cast<uint16_t>(kFrameSize));
 }
 
-// int 10h AX=1010h: set one DAC register. BX entry, DH red, CH green, CL blue.
 void SetPaletteEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
-  uint16_t ax = 0x1010, bx = entry;
-  uint16_t cx = static_cast<uint16_t>(green << 8 | blue), dx = static_cast<uint16_t>(red << 8);
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "cc", "memory");
+  BiosSetDacEntry(entry, red, green, blue);
 }

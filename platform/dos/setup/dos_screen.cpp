@@ -36,7 +36,9 @@ void PresentRow(const Screen& wanted, int row) {
 // The frame is taken as 80x25, the mode DOS leaves for a text program.
 void PlatformInitialScreen(Screen* screen) {
   FarRead(kColourTextSegment, 0, screen->cells, sizeof screen->cells);
-  BiosGetCursor(&screen->cursorRow, &screen->cursorColumn);
+  const TextCursor cursor = BiosGetCursor();
+  screen->cursorRow = cursor.row;
+  screen->cursorColumn = cursor.column;
   if (screen->cursorRow >= kScreenRows) screen->cursorRow = kScreenRows - 1;
   if (screen->cursorColumn >= kScreenColumns) screen->cursorColumn = kScreenColumns - 1;
   screen->fullScreen = false;
@@ -46,7 +48,7 @@ void PlatformInitialScreen(Screen* screen) {
 void PlatformPresent(const Screen& screen) {
   for (int row = 0; row < kScreenRows; ++row) PresentRow(screen, row);
   if (screen.cursorRow != shown.cursorRow || screen.cursorColumn != shown.cursorColumn) {
-    BiosSetCursor(screen.cursorRow, screen.cursorColumn);
+    BiosSetCursorPosition(screen.cursorRow, screen.cursorColumn);
     shown.cursorRow = screen.cursorRow;
     shown.cursorColumn = screen.cursorColumn;
   }
