@@ -1,4 +1,5 @@
-// Interrupt vectors through DOS, int 21h AH=35h and AH=25h.
+// Interrupt vectors through DOS, int 21h AH=35h and AH=25h, and the far
+// addresses of the handlers this program puts there.
 #pragma once
 
 #include <stdint.h>
@@ -38,4 +39,10 @@ inline uint16_t CodeSegment() {
   uint16_t segment;
   asm("mov %%cs, %w0" : "=r"(segment));
   return segment;
+}
+
+// The far address of a handler of this program for DosSetVector: its near
+// address in the code segment.
+inline FarPointer HandlerAddress(void (*handler)()) {
+  return FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)), CodeSegment()};
 }

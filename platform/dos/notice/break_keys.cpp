@@ -1,7 +1,6 @@
 #include "platform/dos/notice/break_keys.h"
 
 #include "platform/dos/common/dos_vectors.h"
-#include "platform/dos/notice/far_address.h"
 
 namespace {
 
@@ -21,8 +20,8 @@ extern "C" void IgnoreInterrupt();
 void IgnoreBreakKeys() {
   breakKeyFound = DosGetVector(kBiosBreakVector);
   breakExitFound = DosGetVector(kDosBreakExitVector);
-  DosSetVector(kDosBreakExitVector, OwnHandler(IgnoreInterrupt));
-  DosSetVector(kBiosBreakVector, OwnHandler(IgnoreInterrupt));
+  DosSetVector(kDosBreakExitVector, HandlerAddress(IgnoreInterrupt));
+  DosSetVector(kBiosBreakVector, HandlerAddress(IgnoreInterrupt));
 }
 
 void RestoreBreakKeys() {

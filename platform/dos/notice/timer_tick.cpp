@@ -1,7 +1,7 @@
 // The timer tick of notice on the PC: vector 1Ch, the user timer tick that
 // the BIOS timer interrupt calls 1,193,182 / 65,536 times a second.
 #include "notice/notice_platform.h"
-#include "platform/dos/notice/far_address.h"
+#include "platform/dos/common/dos_vectors.h"
 
 namespace {
 
@@ -9,6 +9,16 @@ constexpr uint8_t kUserTickVector = 0x1C;
 
 // Set before the vector points at TickInterrupt.
 TickWork attached_work;
+
+// A TickAttachment holds a far address as a vector does: segment in the upper
+// 16 bits, offset in the lower.
+TickAttachment PackFarPointer(FarPointer pointer) {
+  return static_cast<uint32_t>(pointer.segment) << 16 | pointer.offset;
+}
+
+FarPointer UnpackFarPointer(TickAttachment packed) {
+  return FarPointer{static_cast<uint16_t>(packed), static_cast<uint16_t>(packed >> 16)};
+}
 
 }  // namespace
 
@@ -23,7 +33,7 @@ extern "C" void RunTickWork() { attached_work(); }
 TickAttachment AttachTick(TickWork work) {
   attached_work = work;
   const FarPointer previous = DosGetVector(kUserTickVector);
-  DosSetVector(kUserTickVector, OwnHandler(TickInterrupt));
+  DosSetVector(kUserTickVector, HandlerAddress(TickInterrupt));
   return PackFarPointer(previous);
 }
 

@@ -16,8 +16,7 @@ FarPointer previous;
 void FailCriticalErrors() {
   if (hooked) return;
   previous = DosGetVector(kCriticalErrorInterrupt);
-  const FarPointer handler{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(FailCriticalError)), CodeSegment()};
-  DosSetVector(kCriticalErrorInterrupt, handler);
+  DosSetVector(kCriticalErrorInterrupt, HandlerAddress(FailCriticalError));
   hooked = true;
 }
 

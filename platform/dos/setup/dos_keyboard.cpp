@@ -23,10 +23,6 @@ struct SavedVectors {
 };
 SavedVectors saved;
 
-FarPointer HandlerAddress(void (*handler)()) {
-  return FarPointer{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)), CodeSegment()};
-}
-
 }  // namespace
 
 void PlatformBreakCheckingOff() {
