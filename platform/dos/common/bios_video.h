@@ -25,7 +25,7 @@ struct VideoRegisters {
 };
 
 // Every int 10h call of the programs is made by one of these two macros: a
-// near call (the code lies in one 64 KiB segment) of video_bios_call.s, which
+// near call (the code lies in one 64 KiB segment) of bios_video_call.s, which
 // saves whatever the BIOS may destroy and the compiled code does not take back.
 // Their arguments are the asm inputs of the call, each a uint16_t (a narrower
 // one leaves the high byte undefined), e.g. "a"(uint16_t{0x0F00}). No "memory"

@@ -1,6 +1,6 @@
 // setup on DOS: the exit code goes back through int 21h AH=4Ch (start stub).
-#include "platform/dos/setup/dos_critical_errors.h"
-#include "platform/dos/setup/dos_video_state.h"
+#include "platform/dos/setup/critical_errors.h"
+#include "platform/dos/setup/video_state.h"
 #include "setup/setup_platform.h"
 #include "setup/setup_program.h"
 

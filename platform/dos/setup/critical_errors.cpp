@@ -1,4 +1,4 @@
-#include "platform/dos/setup/dos_critical_errors.h"
+#include "platform/dos/setup/critical_errors.h"
 
 #include "platform/dos/common/dos_vectors.h"
 

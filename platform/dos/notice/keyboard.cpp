@@ -1,6 +1,6 @@
 // The keyboard of notice on the PC: BIOS keyboard service (int 16h).
-#include "platform/dos/common/bios_keyboard.h"
 #include "notice/notice_platform.h"
+#include "platform/dos/common/bios_keyboard.h"
 
 bool KeystrokeWaiting() { return BiosKeystrokeWaiting(); }
 

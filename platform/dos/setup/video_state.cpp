@@ -1,4 +1,4 @@
-#include "platform/dos/setup/dos_video_state.h"
+#include "platform/dos/setup/video_state.h"
 
 #include <stdint.h>
 
