@@ -24,35 +24,29 @@ bool RetypeOne(const uint8_t* line, uint8_t* length) {
 
 }  // namespace
 
-EditStep ApplyEditKey(uint8_t* line, uint8_t* length, uint8_t character) {
-  EditStep step = {0, 0, false};
+bool ApplyEditKey(uint8_t* line, uint8_t* length, uint8_t character) {
   switch (character) {
     case kBackspace:
     case kCtrlS:
-      step.erased = *length > 0 ? 1 : 0;
-      break;
+      if (*length > 0) --*length;
+      return false;
     case kEscape:
     case kCtrlA:
-      step.erased = *length;
-      break;
+      *length = 0;
+      return false;
     case kCtrlD:
-      step.added = RetypeOne(line, length) ? 1 : 0;
-      return step;
+      RetypeOne(line, length);
+      return false;
     case kCtrlF:
-      while (RetypeOne(line, length)) ++step.added;
-      return step;
+      while (RetypeOne(line, length)) {
+      }
+      return false;
     case kEnter:
       line[*length] = '\r';
       line[*length + 1] = '\n';
-      step.ended = true;
-      return step;
+      return true;
     default:
-      if (character >= kFirstTypable && *length < kLineCapacity) {
-        line[(*length)++] = character;
-        step.added = 1;
-      }
-      return step;
+      if (character >= kFirstTypable && *length < kLineCapacity) line[(*length)++] = character;
+      return false;
   }
-  *length = static_cast<uint8_t>(*length - step.erased);
-  return step;
 }

@@ -35,16 +35,16 @@ bool HasUnreadInput(const TextConsole& console) { return console.readPosition < 
 
 bool IsNumberSeparator(uint8_t c) { return c == kBlank || c == '\t' || c == kCarriageReturn || c == kLineFeed; }
 
-// Echoes one step of the line editor: Backspace, blank, Backspace for each
-// character erased, the characters added, and a line end.
-void EchoEditStep(TextConsole* console, const EditStep& step, uint8_t length) {
-  for (uint8_t i = 0; i < step.erased; ++i) {
+// Echoes one step of the line editor from the line's length before and
+// after it: Backspace, blank, Backspace for each character erased, or the
+// characters added.
+void EchoEditStep(TextConsole* console, uint8_t before, uint8_t after) {
+  for (uint8_t erased = before; erased > after; --erased) {
     WriteChar(console, kBackspace);
     WriteChar(console, kBlank);
     WriteChar(console, kBackspace);
   }
-  WriteChars(console, console->line + length - step.added, step.added);
-  if (step.ended) EndLine(console);
+  if (after > before) WriteChars(console, console->line + before, static_cast<uint8_t>(after - before));
 }
 
 // Edits one new input line at the cursor, echoing it, until Enter makes it
@@ -55,9 +55,11 @@ bool EditLine(TextConsole* console) {
   uint8_t length = 0;
   Keystroke key = 0;
   while (ReadKeystroke(console, &key)) {
-    const EditStep step = ApplyEditKey(console->line, &length, KeystrokeCharacter(key));
-    EchoEditStep(console, step, length);
-    if (step.ended) {
+    const uint8_t before = length;
+    const bool ended = ApplyEditKey(console->line, &length, KeystrokeCharacter(key));
+    EchoEditStep(console, before, length);
+    if (ended) {
+      EndLine(console);
       console->lineCount = static_cast<uint8_t>(length + 2);
       return true;
     }
