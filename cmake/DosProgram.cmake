@@ -11,12 +11,6 @@ find_program(TUNEYARD_DOS_OBJCOPY objcopy REQUIRED)
 
 set(TUNEYARD_DOS_OUTPUT_DIR ${PROJECT_BINARY_DIR}/dos)
 
-# An object library of DOS code: the 16-bit freestanding flags of the core
-# check, without sanitizers, never linked into a hosted target.
-function(tuneyard_dos_library target)
-  tuneyard_dos_check(${target} ${ARGN})
-endfunction()
-
 # tuneyard_dos_program(<name>
 #     OUTPUT <file name of the executable, e.g. SETUP.COM>
 #     START_STUB <.s file, entered first>

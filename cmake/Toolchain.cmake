@@ -119,10 +119,11 @@ function(tuneyard_hosted target)
   endif()
 endfunction()
 
-# Compiles a core's sources as 16-bit freestanding objects in every build with
-# the DOS part, so that a heap allocation, an exception, iostream or a float in
-# a core breaks the build at once. The objects are not linked here.
-function(tuneyard_dos_check target)
+# An object library of 16-bit freestanding DOS code, without sanitizers,
+# never linked into a hosted target; nothing without the DOS part. A core's
+# sources built so in every such build make a heap allocation, an exception,
+# iostream or a float in a core break the build at once.
+function(tuneyard_dos_library target)
   if(NOT TUNEYARD_DOS)
     return()
   endif()

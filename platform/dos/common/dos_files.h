@@ -117,6 +117,3 @@ inline int32_t DosSeek(DosHandle handle, uint8_t origin, uint32_t offset) {
                : "memory");
   return failed ? -1 : static_cast<int32_t>(uint32_t{dx} << 16 | ax);
 }
-
-// int 21h AX=4202h: to the end of the file.
-inline bool DosSeekToEnd(DosHandle handle) { return DosSeek(handle, kDosFromEnd, 0) >= 0; }

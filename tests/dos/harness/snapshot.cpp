@@ -72,11 +72,11 @@ void AppendSnapshot() {
   video.cursorEnd = static_cast<uint8_t>(shape);
   const DosHandle file = DosOpen(fileName, 1);
   if (file < 0) return;
-  if (DosSeekToEnd(file) && DosWrite(file, &snapshot, sizeof snapshot) == sizeof snapshot) ++taken;
+  if (DosSeek(file, kDosFromEnd, 0) >= 0 && DosWrite(file, &snapshot, sizeof snapshot) == sizeof snapshot) ++taken;
   DosClose(file);
   const DosHandle videoFile = DosOpen(kVideoFileName, 1);
   if (videoFile < 0) return;
-  if (DosSeekToEnd(videoFile)) DosWrite(videoFile, &video, sizeof video);
+  if (DosSeek(videoFile, kDosFromEnd, 0) >= 0) DosWrite(videoFile, &video, sizeof video);
   DosClose(videoFile);
 }
 
