@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -16,6 +15,7 @@
 
 #include "platform/posix/terminal/key_decoder.h"
 #include "platform/posix/terminal/screen_writer.h"
+#include "platform/posix/terminal/view.h"
 #include "setup/setup_platform.h"
 
 namespace {
@@ -293,10 +293,6 @@ constexpr size_t kReadSize = 64;
 // Bytes are read only when the queue is empty.
 static_assert(kKeyQueueSize >= static_cast<int>(kReadSize) * kMostDecodedKeys, "one read fits the key queue");
 
-// A terminal one row short of the model (80x24, the default size of most
-// terminals) shows a view of 24 model rows that follows the cursor; a smaller
-// one shows the request to enlarge it.
-constexpr int kViewRows = kScreenRows - 1;
 constexpr uint8_t kLeaveKey = 3;  // Ctrl-C: named by the request, leaves without saving
 
 struct TerminalState {
@@ -310,7 +306,7 @@ struct TerminalState {
   TerminalProfile profile;
   Pen pen;  // the graphic rendition the terminal has now
   bool enlargeRequestShown;
-  int requestColumns, requestRows;  // the size the request was written for
+  TerminalSize requestSize;  // the size the request was written for
   KeyDecoder decoder;
   Keystroke keys[kKeyQueueSize];
   int firstKey, keyCount;
@@ -362,50 +358,10 @@ void Flush() {
   }
 }
 
-// Columns and rows of the terminal; 0 when it does not say.
-void TerminalSize(int* columns, int* rows) {
+TerminalSize CurrentTerminalSize() {
   struct winsize size = {};
   if (ioctl(kOutput, TIOCGWINSZ, &size) != 0) size = {};
-  *columns = size.ws_col;
-  *rows = size.ws_row;
-}
-
-bool TooSmall(int columns, int rows) {
-  return (columns != 0 && columns < kScreenColumns) || (rows != 0 && rows < kViewRows);
-}
-
-// Appends the words of `text` in lines of at most `width` characters (a word
-// longer than that is cut), each on a line of its own below the cursor's,
-// while `*lines` is below `lastLine`.
-void AppendWrapped(const char* text, int width, int lastLine, int* lines) {
-  while (*text != '\0' && *lines < lastLine) {
-    int length = static_cast<int>(strlen(text));
-    if (length > width) {
-      length = width;
-      while (length > 0 && text[length] != ' ') --length;
-      if (length == 0) length = width;
-    }
-    if (*lines > 0) terminal.output.append("\r\n");
-    terminal.output.append(text, static_cast<size_t>(length));
-    ++*lines;
-    text += length;
-    while (*text == ' ') ++text;
-  }
-}
-
-// The request and the key that leaves instead, on as many lines as the
-// terminal is wide enough for and has.
-void AppendEnlargeRequest(int columns, int rows) {
-  char request[96];
-  snprintf(request, sizeof request, "Please enlarge the terminal to at least %dx%d (now %dx%d).", kScreenColumns,
-           kViewRows, columns, rows);
-  const int width = columns > 1 ? columns - 1 : kScreenColumns - 1;  // no wrap, no scroll
-  const int lastLine = rows > 0 ? rows : kViewRows;
-  int lines = 0;
-  terminal.output.append("\x1b[m\x1b[H\x1b[2J");
-  AppendWrapped(request, width, lastLine, &lines);
-  AppendWrapped("Press Ctrl-C to leave without saving.", width, lastLine, &lines);
-  terminal.pen = Pen{};
+  return {size.ws_col, size.ws_row};
 }
 
 // The Linux console prints an OSC it does not know, and its cursor is visible
@@ -422,22 +378,6 @@ void AppendEnterFullScreen() {
   terminal.output.append(kEnterFullScreen);
   if (throughScreen) terminal.output.append(kAltKeysThroughScreen);
   if (cursorColour) terminal.output.append(kGreyCursor);
-}
-
-// The model as a terminal of `rows` rows shows it: from row 0, or, on a
-// terminal of 24 rows with the cursor on the last model row, from row 1.
-int ViewTop(const Screen& model, int rows) {
-  return model.fullScreen && rows == kViewRows && model.cursorRow >= kViewRows ? kScreenRows - kViewRows : 0;
-}
-
-void BuildView(const Screen& model, int top, Screen* view) {
-  memcpy(view->cells, model.cells[top], sizeof model.cells[0] * static_cast<size_t>(kScreenRows - top));
-  for (int row = kScreenRows - top; row < kScreenRows; ++row) {
-    for (Cell& cell : view->cells[row]) cell = {' ', 0x07};
-  }
-  view->cursorRow = static_cast<uint8_t>(model.cursorRow - top);
-  view->cursorColumn = model.cursorColumn;
-  view->fullScreen = model.fullScreen;
 }
 
 // A cell that never looks like `cell`, so that the writer draws it.
@@ -467,6 +407,50 @@ void ScrollView(int top, const Screen& view) {
   shown.cursorColumn = 0;
 }
 
+// Writes the request again only when the size it names has changed.
+void AppendEnlargeRequestFor(TerminalSize size) {
+  if (!terminal.enlargeRequestShown || terminal.requestSize.columns != size.columns ||
+      terminal.requestSize.rows != size.rows) {
+    AppendEnlargeRequest(size, &terminal.output);
+    terminal.pen = Pen{};
+    terminal.enlargeRequestShown = true;
+    terminal.requestSize = size;
+  }
+  terminal.shownKnown = false;
+}
+
+void AppendView(const View& view) {
+  terminal.enlargeRequestShown = false;
+  terminal.profile.rows = view.rows;
+  const Screen shown = ViewScreen(terminal.wanted, view);
+  if (terminal.shownKnown && view.top != terminal.viewTop) ScrollView(view.top, shown);
+  if (terminal.shownKnown) {
+    WriteScreenUpdate(terminal.shown, shown, terminal.profile, &terminal.pen, &terminal.output);
+  } else {
+    terminal.pen = Pen{};
+    WriteScreenRepaint(terminal.shown.cursorRow, shown, terminal.profile, &terminal.pen, &terminal.output);
+  }
+  terminal.shown = shown;
+  terminal.drawn = terminal.wanted;
+  terminal.viewTop = view.top;
+  terminal.shownKnown = true;
+}
+
+void AppendWanted() {
+  if (terminal.wanted.fullScreen && !alternateScreenShown) {
+    AppendEnterFullScreen();
+    alternateScreenShown = 1;
+    terminal.shownKnown = false;
+  }
+  const TerminalSize size = CurrentTerminalSize();
+  const View view = ViewOf(terminal.wanted, size);
+  if (view.enlargeRequest) {
+    AppendEnlargeRequestFor(size);
+  } else {
+    AppendView(view);
+  }
+}
+
 // Draws the wanted model, unless the terminal shows it already; `beep`
 // appends the bell to the same write.
 void DrawWanted(bool beep) {
@@ -480,41 +464,7 @@ void DrawWanted(bool beep) {
   if (unchanged && !beep) return;
   presenting = 1;  // from here a stop waits for the frame's end
   terminal.output.clear();
-  if (!unchanged) {
-    if (wanted.fullScreen && !alternateScreenShown) {
-      AppendEnterFullScreen();
-      alternateScreenShown = 1;
-      terminal.shownKnown = false;
-    }
-    int columns, rows;
-    TerminalSize(&columns, &rows);
-    if (wanted.fullScreen && TooSmall(columns, rows)) {
-      if (!terminal.enlargeRequestShown || terminal.requestColumns != columns || terminal.requestRows != rows) {
-        AppendEnlargeRequest(columns, rows);
-        terminal.enlargeRequestShown = true;
-        terminal.requestColumns = columns;
-        terminal.requestRows = rows;
-      }
-      terminal.shownKnown = false;
-    } else {
-      terminal.enlargeRequestShown = false;
-      const int top = ViewTop(wanted, rows);
-      terminal.profile.rows = wanted.fullScreen && rows == kViewRows ? kViewRows : kScreenRows;
-      Screen view;
-      BuildView(wanted, top, &view);
-      if (terminal.shownKnown && top != terminal.viewTop) ScrollView(top, view);
-      if (terminal.shownKnown) {
-        WriteScreenUpdate(terminal.shown, view, terminal.profile, &terminal.pen, &terminal.output);
-      } else {
-        terminal.pen = Pen{};
-        WriteScreenRepaint(terminal.shown.cursorRow, view, terminal.profile, &terminal.pen, &terminal.output);
-      }
-      terminal.shown = view;
-      terminal.drawn = wanted;
-      terminal.viewTop = top;
-      terminal.shownKnown = true;
-    }
-  }
+  if (!unchanged) AppendWanted();
   if (beep) terminal.output.push_back('\a');
   Flush();
 }
@@ -539,9 +489,7 @@ bool TakeQueuedKey(Keystroke* key) {
 bool KeysAreDropped() {
   if (terminal.enlargeRequestShown) return true;
   if (!redrawRequested || !terminal.wantedKnown || !terminal.wanted.fullScreen) return false;
-  int columns, rows;
-  TerminalSize(&columns, &rows);
-  return TooSmall(columns, rows);
+  return ViewOf(terminal.wanted, CurrentTerminalSize()).enlargeRequest;
 }
 
 // Queues the keys, or drops them while the model cannot be seen; the leave
