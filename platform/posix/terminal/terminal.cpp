@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/key_queue.h"
 #include "platform/posix/terminal/screen_writer.h"
 #include "platform/posix/terminal/view.h"
 #include "setup/setup_platform.h"
@@ -288,13 +288,6 @@ void InstallHandlers() {
 
 // --- The main flow's state ----------------------------------------------------
 
-constexpr int kKeyQueueSize = 256;
-constexpr size_t kReadSize = 64;
-// Bytes are read only when the queue is empty.
-static_assert(kKeyQueueSize >= static_cast<int>(kReadSize) * kMostDecodedKeys, "one read fits the key queue");
-
-constexpr uint8_t kLeaveKey = 3;  // Ctrl-C: named by the request, leaves without saving
-
 struct TerminalState {
   bool started;
   Screen wanted;  // the last model presented
@@ -307,14 +300,11 @@ struct TerminalState {
   Pen pen;  // the graphic rendition the terminal has now
   bool enlargeRequestShown;
   TerminalSize requestSize;  // the size the request was written for
-  KeyDecoder decoder;
-  Keystroke keys[kKeyQueueSize];
-  int firstKey, keyCount;
-  bool inputEnded;
   std::string output;
 };
 
 TerminalState terminal;
+KeyQueue keys;
 
 // GNU screen, by default, erases to the terminal's own background instead of
 // the current one, so a black screen erased there shows the user's theme
@@ -469,20 +459,6 @@ void DrawWanted(bool beep) {
   Flush();
 }
 
-void QueueKeys(const DecodedKeys& decoded) {
-  for (int i = 0; i < decoded.count && terminal.keyCount < kKeyQueueSize; ++i) {
-    terminal.keys[(terminal.firstKey + terminal.keyCount++) % kKeyQueueSize] = decoded.keys[i];
-  }
-}
-
-bool TakeQueuedKey(Keystroke* key) {
-  if (terminal.keyCount == 0) return false;
-  *key = terminal.keys[terminal.firstKey];
-  terminal.firstKey = (terminal.firstKey + 1) % kKeyQueueSize;
-  --terminal.keyCount;
-  return true;
-}
-
 // True while the user cannot see the model: the request to enlarge is shown,
 // or a resize has just made the terminal too small. A key typed then would
 // act on a screen nobody sees.
@@ -492,36 +468,13 @@ bool KeysAreDropped() {
   return ViewOf(terminal.wanted, CurrentTerminalSize()).enlargeRequest;
 }
 
-// Queues the keys, or drops them while the model cannot be seen; the leave
-// key then ends the input, so the program ends without saving.
-void TakeDecodedKeys(const DecodedKeys& decoded, bool dropped) {
-  if (!dropped) {
-    QueueKeys(decoded);
-    return;
-  }
-  for (int i = 0; i < decoded.count; ++i) {
-    if (KeystrokeCharacter(decoded.keys[i]) == kLeaveKey) {
-      terminal.inputEnded = true;
-      terminal.keyCount = 0;
-    }
-  }
-}
-
-void EndInput() {
-  terminal.inputEnded = true;
-  TakeDecodedKeys(DecodeKeyTimeout(&terminal.decoder), KeysAreDropped());  // a last Esc still counts
-}
-
 void ReadInput() {
-  uint8_t bytes[kReadSize];
+  uint8_t bytes[kKeyReadSize];
   const ssize_t count = read(kInput, bytes, sizeof bytes);
   if (count > 0) {
-    const bool dropped = KeysAreDropped();
-    for (ssize_t i = 0; i < count && !terminal.inputEnded; ++i) {
-      TakeDecodedKeys(DecodeKeyByte(&terminal.decoder, bytes[i]), dropped);
-    }
+    TakeKeyBytes(&keys, bytes, static_cast<size_t>(count), KeysAreDropped());
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-    EndInput();  // end of file, EIO after a hang-up, or no terminal at all
+    EndKeyInput(&keys, KeysAreDropped());  // end of file, EIO after a hang-up, or no terminal at all
   }
 }
 
@@ -576,22 +529,22 @@ void PlatformBreakCheckingOff() {
 
 bool PlatformReadKeystroke(Keystroke* key) {
   for (;;) {
-    if (TakeQueuedKey(key)) return true;
-    if (terminal.inputEnded) return false;
+    if (TakeQueuedKey(&keys, key)) return true;
+    if (keys.inputEnded) return false;
     struct pollfd waits[2] = {{kInput, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     const nfds_t count = wakePipe[0] >= 0 ? 2 : 1;
     int ready = poll(waits, count, 0);
     if (ready == 0) {  // about to wait: the screen must be what the program last presented
       DrawWanted(false);
-      const int timeout = KeyDecoderIsWaiting(terminal.decoder) ? kEscapeTimeoutMilliseconds : -1;
+      const int timeout = KeyDecoderIsWaiting(keys.decoder) ? kEscapeTimeoutMilliseconds : -1;
       ready = poll(waits, count, timeout);
     }
     if (ready < 0) {
-      if (errno != EINTR) EndInput();
+      if (errno != EINTR) EndKeyInput(&keys, KeysAreDropped());
       continue;
     }
     if (ready == 0) {
-      TakeDecodedKeys(DecodeKeyTimeout(&terminal.decoder), KeysAreDropped());
+      TakeKeyTimeout(&keys, KeysAreDropped());
       continue;
     }
     if (waits[1].revents & POLLIN) DrainWakePipe();

@@ -1,0 +1,45 @@
+// The keys read from the terminal and not yet taken by the program: decoded
+// as the bytes come, queued in order, or dropped while the user cannot see
+// the model. Pure: the caller reads the bytes and says whether keys are
+// dropped (display.h's ModelIsHidden).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/posix/terminal/key_decoder.h"
+#include "setup/setup_platform.h"
+
+constexpr int kKeyQueueSize = 256;
+// The most bytes given to TakeKeyBytes at once. Bytes are read only when the
+// queue is empty, so all their keys fit.
+constexpr size_t kKeyReadSize = 64;
+static_assert(kKeyQueueSize >= static_cast<int>(kKeyReadSize) * kMostDecodedKeys, "one read fits the key queue");
+
+// Ctrl-C: named by the request to enlarge the terminal; while keys are
+// dropped it ends the input, so that the program ends without saving.
+constexpr uint8_t kLeaveKey = 3;
+
+// Value-initialised ({}): empty, input not ended.
+struct KeyQueue {
+  KeyDecoder decoder;
+  Keystroke keys[kKeyQueueSize];
+  int first, count;
+  bool inputEnded;  // no more bytes are taken; the keys queued are still taken
+};
+
+// Decodes and queues the bytes, stopping at the end of the input; keys beyond
+// the queue's room are lost. With `dropped`, the keys are dropped instead,
+// and kLeaveKey ends the input and empties the queue.
+void TakeKeyBytes(KeyQueue* queue, const uint8_t* bytes, size_t count, bool dropped);
+
+// No byte came within the Esc timeout: a pending Esc becomes a key
+// (DecodeKeyTimeout), queued or dropped likewise.
+void TakeKeyTimeout(KeyQueue* queue, bool dropped);
+
+// The input ended (end of file, a hang-up, a failed read); a last Esc still
+// counts.
+void EndKeyInput(KeyQueue* queue, bool dropped);
+
+// Takes the oldest key queued; false when there is none.
+bool TakeQueuedKey(KeyQueue* queue, Keystroke* key);
