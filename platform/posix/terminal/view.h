@@ -19,6 +19,7 @@ struct TerminalSize {
   int rows;
 };
 
+// Model rows are counted from 0, as Screen counts them.
 struct View {
   bool enlargeRequest;  // the request instead of the model; top and rows then say nothing
   int top;              // the model row on the terminal's first row: 0, or 1 on 24 rows with the cursor on row 24

@@ -1,0 +1,33 @@
+// Entering full screen, and giving the terminal back as the user had it: on
+// the way out (PlatformEnd) and from the handler of a signal that ends or
+// stops the program. Everything but AppendEnterFullScreen is
+// async-signal-safe.
+#pragma once
+
+#include <stddef.h>
+
+#include <string>
+
+// Writes all of it to standard output unless the terminal fails; waits as
+// long as the terminal takes.
+void WriteAll(const char* data, size_t size);
+
+// Appends what enters full screen: the alternate screen, Alt keys sent as ESC
+// and the key (xterm's metaSendsEscape and altSendsEscape, saved first), and
+// a light grey cursor. From this call on a restore leaves full screen and
+// puts those back, so the caller writes the bytes before anything else.
+void AppendEnterFullScreen(std::string* out);
+
+// True from AppendEnterFullScreen until the terminal is given back.
+bool FullScreenEntered();
+
+// Puts back the user's terminal modes, then leaves full screen if it was
+// entered, shows the cursor and resets the colours. The modes come first:
+// they matter most to the shell and never wait for the terminal.
+void RestoreTerminal();
+
+// The same from a signal handler: the bytes start with CAN, which cancels an
+// escape sequence the interrupted program may have left half-written, and
+// are given up after about a second, so that a terminal that takes no output
+// cannot keep the process from ending or stopping.
+void RestoreTerminalFromSignal();

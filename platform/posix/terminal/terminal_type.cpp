@@ -1,0 +1,26 @@
+#include "platform/posix/terminal/terminal_type.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+bool UnderGnuScreen() {
+  const char* sty = getenv("STY");
+  return sty != nullptr && sty[0] != '\0';
+}
+
+// GNU screen, by default, erases to the terminal's own background instead of
+// the current one, so a black screen erased there shows the user's theme
+// (white strips on a light one). tmux also sets TERM to screen*, but erases
+// with the background; tmux inside screen still sets STY. The other terminfo
+// entries without bce (tmux*, xterm-color, vt100, vt220, ansi) describe
+// terminals that either do erase with the background or have no colour.
+bool ErasesWithBackground() {
+  if (UnderGnuScreen()) return false;
+  const char* type = getenv("TERM");
+  return type == nullptr || strncmp(type, "screen", 6) != 0 || getenv("TMUX") != nullptr;
+}
+
+bool CursorColourWanted() {
+  const char* name = getenv("TERM");
+  return name == nullptr || strncmp(name, "linux", 5) != 0;
+}

@@ -1,0 +1,16 @@
+// What the environment (TERM, STY, TMUX) says about the terminal setup runs
+// in, for the few things terminals do differently. Read when the display
+// starts and when it enters full screen.
+#pragma once
+
+// Under GNU screen (STY set), which keeps some modes to itself unless they
+// are wrapped in a DCS string.
+bool UnderGnuScreen();
+
+// An erase fills with the current background colour (false for GNU screen,
+// see TerminalProfile::backColourErase).
+bool ErasesWithBackground();
+
+// The cursor colour may be set by OSC 12: not on the Linux console, which
+// prints an OSC it does not know and whose cursor is visible anyway.
+bool CursorColourWanted();
