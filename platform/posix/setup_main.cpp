@@ -1,6 +1,7 @@
 // setup on a POSIX terminal. The editor itself takes no arguments; --help and
 // --version answer without touching any file, and anything else is refused
 // before the configuration file is looked at.
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s: needs a terminal on its standard input and output\n", program);
     return kExitUsage;
   }
+  // A write over the file size limit then fails with EFBIG instead of ending
+  // the program: a save that cannot be written fails like any other.
+  signal(SIGXFSZ, SIG_IGN);
   const int exitCode = RunSetup();
   PlatformEnd();
   return exitCode;

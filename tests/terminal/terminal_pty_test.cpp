@@ -376,21 +376,16 @@ TEST(TerminalInPty, SignalsThatEndTheProgramGiveTheTerminalBackFirst) {
   }
 }
 
-// SIGXFSZ, so that a write over the file size limit fails instead; and a
-// signal the parent ignored, as nohup and trap '' do.
+// A signal the parent ignored, as nohup and trap '' do.
 TEST(TerminalInPty, SignalsIgnoredLeaveTheProgramRunning) {
-  const struct {
-    int signalNumber;
-    bool ignoredAtExec;
-  } cases[] = {{SIGXFSZ, false}, {SIGHUP, true}, {SIGUSR1, true}, {SIGRTMIN, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.ignoredAtExec ? ", ignored at exec" : ""));
+  for (int signalNumber : {SIGHUP, SIGUSR1, SIGRTMIN}) {
+    SCOPED_TRACE(std::string(strsignal(signalNumber)) + ", ignored at exec");
     ChildOptions options;
-    options.ignoredAtExec = c.ignoredAtExec ? c.signalNumber : 0;
+    options.ignoredAtExec = signalNumber;
     PtyChild child("full", options);
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(child.AwaitReport("presented"));
-    kill(child.pid(), c.signalNumber);
+    kill(child.pid(), signalNumber);
     child.Send("\x03");
     ASSERT_TRUE(child.AwaitReport("key 2e03"));
     child.Send("q");

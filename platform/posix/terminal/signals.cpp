@@ -139,9 +139,6 @@ void InstallSignalHandlers() {
   for (int signalNumber : kFaultSignals) CatchEndingSignal(signalNumber, true);
   for (int signalNumber : kOtherEndingSignals) CatchEndingSignal(signalNumber, false);
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) CatchEndingSignal(signalNumber, false);
-  // A write over the file size limit then fails with EFBIG instead of
-  // ending the program: a save that cannot be written fails like any other.
-  SetAction(SIGXFSZ, SIG_IGN);
   SetAction(SIGTSTP, OnSuspend);
   SetAction(SIGCONT, OnContinue);
   SetAction(SIGWINCH, OnResize);

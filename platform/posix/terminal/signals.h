@@ -4,8 +4,7 @@
 // (RestoreTerminalFromSignal) and then ends the process by that same signal;
 // a second one ends it at once. A signal the parent left ignored stays
 // ignored, except the faults. SIGTSTP stops with the terminal given back, and
-// SIGCONT and SIGWINCH ask for a full redraw and wake the key read. SIGXFSZ
-// is ignored, so that a write over the file size limit fails with EFBIG.
+// SIGCONT and SIGWINCH ask for a full redraw and wake the key read.
 #pragma once
 
 // Installs the handlers and makes the wake pipe. Called once, by the first
