@@ -12,7 +12,7 @@ NOTICE=$build/bin/notice
 NOTICE_PROBE=$build/tests/bin/notice_probe
 [ -x "$NOTICE" ] && [ -x "$NOTICE_PROBE" ] ||
   { echo "build notice and notice_probe first (cmake --build --preset default)" >&2; exit 2; }
-. "$root/tests/notice/e2e/xvfb_session.sh"
+. "$root/tests/e2e/notice/xvfb_session.sh"
 
 # CPU time of every thread of the process, in nanoseconds.
 cpu_ns() {

@@ -29,7 +29,7 @@
 #include "platform/posix/terminal/screen_writer.h"
 #include "tests/fuzz/cp437_glyphs.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/terminal/virtual_terminal.h"
+#include "tests/platform/posix/terminal/virtual_terminal.h"
 
 namespace {
 

@@ -48,8 +48,7 @@ import time
 
 sys.dont_write_bytecode = True  # nothing of the run in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, "..", "dos"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from setup_pty import SetupOnPty  # noqa: E402
 import dosbox_run  # noqa: E402
 from dosbox_run import KNOWN_EXIT_CODES, SNAPSHOT_SIZE  # noqa: E402

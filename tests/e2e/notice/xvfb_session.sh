@@ -1,0 +1,96 @@
+# Sourced by the notice end-to-end tests and the benchmark: a private X
+# display (Xvfb on a display number it picks itself) with openbox, and
+# notice started on it. Everything started here ends with the calling shell.
+#
+# Needs NOTICE (the program) and NOTICE_PROBE (tests/e2e/notice/notice_probe).
+
+session_dir=$(mktemp -d)
+xvfb_pid=""
+openbox_pid=""
+notice_pid=""
+
+end_session() {
+  for pid in $notice_pid $openbox_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true  # however it ends
+  done
+  rm -rf "$session_dir"
+}
+trap end_session EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb of the given size (default 960x720) and depth (default 24) and,
+# unless the third argument is "bare", openbox, and waits until openbox
+# manages the screen.
+start_display() {
+  local size=${1:-960x720} depth=${2:-24} manager=${3:-openbox}
+  # A new, empty file each time, made before Xvfb starts: an earlier server's
+  # number, or a file the child has yet to truncate, is never read.
+  local display_file
+  display_file=$(mktemp "$session_dir/display.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset \
+    3>"$display_file" >"$session_dir/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  # Xvfb writes the number, in one write, once it takes connections.
+  for _ in $(seq 400); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start: $(cat "$session_dir/xvfb.log")"
+    sleep 0.05
+  done
+  [ -s "$display_file" ] || fail "Xvfb did not start within 20 s"
+  export DISPLAY=":$(head -n1 "$display_file")"
+  [ "$manager" = bare ] && return 0
+  # openbox runs its start-up command once it manages the screen; a window
+  # mapped before then may never be mapped by it.
+  openbox --startup "touch $session_dir/openbox-ready" >"$session_dir/openbox.log" 2>&1 &
+  openbox_pid=$!
+  for _ in $(seq 400); do
+    [ -e "$session_dir/openbox-ready" ] &&
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  fail "openbox did not start"
+}
+
+# Starts notice and waits until its window is viewable, has the focus and
+# shows the picture. Sets notice_pid and notice_window.
+start_notice() {
+  "$NOTICE" 2>"$session_dir/notice.err" &
+  notice_pid=$!
+  notice_window=""
+  for _ in $(seq 400); do
+    notice_window=$(xdotool search --onlyvisible --name '^TuneYard$' 2>/dev/null | head -n1 || true)
+    [ -n "$notice_window" ] && break
+    kill -0 "$notice_pid" 2>/dev/null || fail "notice ended before its window showed: $(cat "$session_dir/notice.err")"
+    sleep 0.05
+  done
+  [ -n "$notice_window" ] || fail "no window within 20 s; notice said: $(cat "$session_dir/notice.err")"
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$notice_window" ] && break
+    xdotool windowfocus "$notice_window" 2>/dev/null
+    sleep 0.05
+  done
+  [ "$(xdotool getwindowfocus)" = "$notice_window" ] || fail "window never got the focus"
+  "$NOTICE_PROBE" wait-frame 20 >/dev/null || fail "the picture never showed"
+}
+
+notice_running() {
+  kill -0 "$notice_pid" 2>/dev/null
+}
+
+# Waits up to 10 s for notice to end and checks its exit code.
+expect_exit() {
+  local expected=$1
+  for _ in $(seq 200); do
+    notice_running || break
+    sleep 0.05
+  done
+  notice_running && fail "notice still running"
+  local code=0
+  wait "$notice_pid" || code=$?
+  notice_pid=""
+  [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
+}

@@ -1,0 +1,733 @@
+// The terminal layer in a pseudo-terminal: raw keys, the screen drawn, and the
+// terminal given back on every way out (the end, signals, suspend).
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/terminal/cp437.h"
+#include "tests/platform/posix/terminal/screen_samples.h"
+#include "tests/platform/posix/terminal/virtual_terminal.h"
+
+namespace {
+
+// A guard against a hang, not a measure: nothing here takes nearly as long.
+constexpr int kStallMilliseconds = 20000;
+
+// A signal ends the program within this even when its terminal takes no
+// output: the restore gives up writing after about a second.
+constexpr double kEndSeconds = 5;
+
+double Seconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void Pause() { usleep(2000); }
+
+termios DefaultModes() {
+  int master = -1, slave = -1;
+  termios modes = {};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &modes);
+    close(slave);
+    close(master);
+  }
+  return modes;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+struct ChildOptions {
+  bool asJob = false;     // under a job-control shell of its own
+  int ignoredAtExec = 0;  // a signal set to SIG_IGN before the exec, as nohup does
+  int rows = 25;
+  // NAME=value settings over an environment of TERM=xterm-256color without
+  // STY or TMUX, whatever this test runs in.
+  std::vector<std::string> environment;
+};
+
+// The child program in a pseudo-terminal of 80 columns and options.rows
+// rows, its output fed into a virtual terminal of the same size. `screen` is
+// what it presents: "full", "inline" or "flood".
+class PtyChild {
+ public:
+  explicit PtyChild(const char* screen, ChildOptions options = {})
+      : modes_(DefaultModes()), terminal_(options.rows, 80) {
+    int reportPipe[2];
+    if (pipe(reportPipe) != 0) return;
+    winsize size = {static_cast<unsigned short>(options.rows), 80, 0, 0};
+    pid_ = forkpty(&master_, nullptr, &modes_, &size);
+    if (pid_ == 0) {
+      const rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      if (options.ignoredAtExec != 0) signal(options.ignoredAtExec, SIG_IGN);
+      unsetenv("STY");
+      unsetenv("TMUX");
+      setenv("TERM", "xterm-256color", 1);
+      for (std::string& setting : options.environment) putenv(setting.data());
+      close(reportPipe[0]);
+      const std::string fd = std::to_string(reportPipe[1]);
+      execl(TERMINAL_PTY_CHILD, TERMINAL_PTY_CHILD, fd.c_str(), screen, options.asJob ? "job" : "",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(reportPipe[1]);
+    reportFd_ = reportPipe[0];
+  }
+
+  ~PtyChild() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+    if (reportFd_ >= 0) close(reportFd_);
+  }
+
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  bool Started() const { return pid_ > 0 && master_ >= 0 && reportFd_ >= 0; }
+
+  // Reads on until the child has reported this line.
+  bool AwaitReport(const std::string& line) {
+    while (report_.find(line + "\n") == std::string::npos) {
+      if (!Pump()) return false;
+    }
+    return true;
+  }
+
+  // Reads on until the virtual terminal shows what `shows` looks for.
+  bool AwaitScreen(const std::function<bool(const VirtualTerminal&)>& shows) {
+    while (!shows(terminal_)) {
+      if (!Pump()) return false;
+    }
+    return true;
+  }
+
+  // Reads on until the output holds `text` at least `times` times.
+  bool AwaitOutput(const std::string& text, size_t times = 1) {
+    while (Occurrences(output_, text) < times) {
+      if (!Pump()) return false;
+    }
+    return true;
+  }
+
+  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  // Reads on, a little at a time, until the child has reported this line.
+  bool AwaitReportReadingSlowly(const std::string& line) {
+    while (report_.find(line + "\n") == std::string::npos) {
+      if (!Pump(256)) return false;
+      Pause();
+    }
+    return true;
+  }
+
+  // Takes what output is there now without waiting for more.
+  void TakeWaitingOutput() {
+    char bytes[4096];
+    for (pollfd wait = {master_, POLLIN, 0}; poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN) != 0;) {
+      const ssize_t count = read(master_, bytes, sizeof bytes);
+      if (count <= 0) break;
+      output_.append(bytes, static_cast<size_t>(count));
+      terminal_.Feed(std::string(bytes, static_cast<size_t>(count)));
+    }
+  }
+
+  // Reads everything up to the child's end and gives its wait status.
+  int AwaitEnd() {
+    CloseSlave();
+    while (Pump()) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    ended_ = true;
+    return status;
+  }
+
+  // Waits for the child's end without reading its output; gives its wait
+  // status and how long it took.
+  int AwaitEndUnread(double* seconds) {
+    const double start = Seconds();
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Seconds() - start > kStallMilliseconds / 1000.0) {
+        ADD_FAILURE() << "the child did not end";
+        return 0;
+      }
+      Pause();
+    }
+    *seconds = Seconds() - start;
+    ended_ = true;
+    return status;
+  }
+
+  // The terminal side of the pseudo-terminal, as the child has it.
+  int Slave() {
+    if (slave_ < 0) slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    return slave_;
+  }
+
+  // True once the program (the child, or the job it runs) waits in a write
+  // that the terminal does not take (this side is not read, or the output is
+  // stopped); false after a long time. The terminal alone offers no room
+  // also while a write is merely under way.
+  bool AwaitOutputBlocked(pid_t program = 0) {
+    const std::string path = "/proc/" + std::to_string(program != 0 ? program : pid_) + "/stat";
+    for (const double start = Seconds(); Seconds() - start < kStallMilliseconds / 1000.0; Pause()) {
+      pollfd wait = {Slave(), POLLOUT, 0};
+      if (poll(&wait, 1, 0) == 0 && Sleeping(path)) return true;
+    }
+    ADD_FAILURE() << "the terminal kept taking output";
+    return false;
+  }
+
+  bool AwaitModesRestored() {
+    for (const double start = Seconds(); Seconds() - start < kStallMilliseconds / 1000.0; Pause()) {
+      if (SameModes(CurrentModes(), StartModes())) return true;
+    }
+    ADD_FAILURE() << "the modes were never put back";
+    return false;
+  }
+
+  // The modes the pseudo-terminal has now, and the ones it started with.
+  termios CurrentModes() const {
+    termios modes = {};
+    tcgetattr(master_, &modes);
+    return modes;
+  }
+  const termios& StartModes() const { return modes_; }
+
+  void Resize(int rows, int columns) {
+    terminal_.Resize(rows, columns);
+    const winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  pid_t pid() const { return pid_; }
+
+  // The pid a "job" child reported for the program it runs (before the
+  // program's first report); 0 if none.
+  pid_t ReportedJob() const {
+    const size_t at = report_.find("job ");
+    return at == std::string::npos ? 0 : static_cast<pid_t>(std::stoi(report_.substr(at + 4)));
+  }
+  const std::string& output() const { return output_; }
+  const std::string& report() const { return report_; }
+  const VirtualTerminal& terminal() const { return terminal_; }
+
+ private:
+  static bool Sleeping(const std::string& statPath) {
+    char stat[512] = {};
+    const int file = open(statPath.c_str(), O_RDONLY);
+    if (file < 0) return false;
+    const ssize_t count = read(file, stat, sizeof stat - 1);
+    close(file);
+    const char* state = count > 0 ? strrchr(stat, ')') : nullptr;
+    return state != nullptr && state[1] == ' ' && state[2] == 'S';
+  }
+
+  void CloseSlave() {
+    if (slave_ >= 0) close(slave_);  // the master reads end of file only once every copy is closed
+    slave_ = -1;
+  }
+
+  // Takes what the child wrote (at most `most` bytes) or reported; false once
+  // both have ended or nothing came for a long time.
+  bool Pump(size_t most = 4096) {
+    pollfd waits[2] = {{masterOpen_ ? master_ : -1, POLLIN, 0}, {reportOpen_ ? reportFd_ : -1, POLLIN, 0}};
+    if (!masterOpen_ && !reportOpen_) return false;
+    const int ready = poll(waits, 2, kStallMilliseconds);
+    if (ready < 0 && errno == EINTR) return true;
+    if (ready <= 0) {
+      ADD_FAILURE() << "the child stalled; output so far: " << output_.size() << " bytes, report: " << report_;
+      return false;
+    }
+    char bytes[4096];
+    if (waits[0].revents != 0) {
+      const ssize_t count = read(master_, bytes, most < sizeof bytes ? most : sizeof bytes);
+      if (count > 0) {
+        output_.append(bytes, static_cast<size_t>(count));
+        terminal_.Feed(std::string(bytes, static_cast<size_t>(count)));
+      } else {
+        masterOpen_ = false;  // EIO: every copy of the other end is closed
+      }
+    }
+    if (waits[1].revents != 0) {
+      const ssize_t count = read(reportFd_, bytes, sizeof bytes);
+      if (count > 0) {
+        report_.append(bytes, static_cast<size_t>(count));
+      } else {
+        reportOpen_ = false;
+      }
+    }
+    return true;
+  }
+
+  termios modes_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  int reportFd_ = -1;
+  bool masterOpen_ = true;
+  bool reportOpen_ = true;
+  bool ended_ = false;
+  std::string output_;
+  std::string report_;
+  VirtualTerminal terminal_;
+};
+
+bool ShowsTheMenu(const VirtualTerminal& terminal) {
+  return terminal.Line(0).find("TuneYard Config v2.1") == 28 && terminal.CellAt(4, 0).chars[0] == 0x2550 &&
+         terminal.CellAt(4, 79).chars[0] == 0x2550 && terminal.Cursor().row == 21 && terminal.Cursor().col == 16;
+}
+
+TEST(TerminalInPty, KeysArriveRawAndTheTerminalIsGivenBack) {
+  PtyChild child("full");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitReport("presented"));
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+
+  const struct {
+    const char* bytes;
+    const char* report;
+  } keys[] = {
+      {"\x1b[18~", "key 4100"},  // F7
+      {"\x03", "key 2e03"},      // Ctrl-C: no signal
+      {"\x13", "key 1f13"},      // Ctrl-S: no flow control
+      {"\r", "key 1c0d"},        // Enter: CR stays CR
+      {"\x1b", "key 011b"},      // a lone Esc, after the timeout
+      {"\x1bn", "key 3100"},     // Alt+N
+      {"\xc3\xa9", "key 0082"},  // typed UTF-8
+      {"q", "key 1071"},
+  };
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.report);
+    child.Send(key.bytes);
+    ASSERT_TRUE(child.AwaitReport(key.report));
+  }
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  const int status = child.AwaitEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
+  const std::string& output = child.output();
+  EXPECT_LT(output.find("\x1b[?1049h"), output.rfind("\x1b[?1049l"));
+  EXPECT_NE(output.rfind("\x1b[?25h"), std::string::npos);
+}
+
+TEST(TerminalInPty, InlineLinesStayOnTheNormalScreen) {
+  PtyChild child("inline");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitReport("presented"));
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+  EXPECT_EQ(child.output().find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(child.terminal().Line(0).substr(0, 11), "inline line");
+  EXPECT_EQ(child.terminal().Cursor().row, 1);
+  EXPECT_EQ(child.terminal().Cursor().col, 0);
+}
+
+// Every signal whose default action ends a process, faults and real-time
+// signals among them.
+TEST(TerminalInPty, SignalsThatEndTheProgramGiveTheTerminalBackFirst) {
+  const int signalNumbers[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,       SIGFPE,
+                               SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGSTKFLT,    SIGXCPU,
+                               SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  for (int signalNumber : signalNumbers) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    PtyChild child("full");
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.AwaitReport("presented"));
+    ASSERT_TRUE(child.AwaitOutput("\x1b[?1049h"));
+    kill(child.pid(), signalNumber);
+    const int status = child.AwaitEnd();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+    EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
+    const std::string& output = child.output();
+    EXPECT_LT(output.find("\x1b[?1049h"), output.rfind("\x1b[?1049l"));
+    EXPECT_EQ(output.substr(output.rfind("\x1b[?1049l")), "\x1b[?1049l\x1b[?25h");
+  }
+}
+
+// A signal the parent ignored, as nohup and trap '' do.
+TEST(TerminalInPty, SignalsIgnoredLeaveTheProgramRunning) {
+  for (int signalNumber : {SIGHUP, SIGUSR1, SIGRTMIN}) {
+    SCOPED_TRACE(std::string(strsignal(signalNumber)) + ", ignored at exec");
+    ChildOptions options;
+    options.ignoredAtExec = signalNumber;
+    PtyChild child("full", options);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.AwaitReport("presented"));
+    kill(child.pid(), signalNumber);
+    child.Send("\x03");
+    ASSERT_TRUE(child.AwaitReport("key 2e03"));
+    child.Send("q");
+    ASSERT_TRUE(child.AwaitReport("modes restored"));
+    const int status = child.AwaitEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+}
+
+// A terminal that takes no output keeps the program's write waiting; SIGTERM
+// still ends it soon, with the modes put back.
+TEST(TerminalInPty, SignalEndsTheProgramWhenTheTerminalTakesNoOutput) {
+  const struct {
+    const char* name;
+    const char* screen;
+    bool outputStopped;  // else the other side is not read
+    bool ending;         // typed q: stalled in the restore at the end
+  } cases[] = {
+      {"the other side not read", "flood", false, false},
+      {"output stopped while drawing", "flood", true, false},
+      {"output stopped while ending", "full", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyChild child(c.screen);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.AwaitReport("presented"));
+    if (c.ending) {
+      ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));  // drawn before the first key is read
+    }
+    if (c.outputStopped) {
+      ASSERT_EQ(tcflow(child.Slave(), TCOOFF), 0);
+    }
+    if (c.ending) {
+      child.Send("q");
+      ASSERT_TRUE(child.AwaitReport("key 1071"));
+    }
+    ASSERT_TRUE(child.AwaitOutputBlocked());
+    kill(child.pid(), SIGTERM);
+    double seconds = 0;
+    const int status = child.AwaitEndUnread(&seconds);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_LT(seconds, kEndSeconds);
+    EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
+  }
+}
+
+// The first signal's restore waits for a terminal whose output is stopped;
+// a second signal ends the program at once, so that nothing of the restore
+// comes out once the output goes on.
+TEST(TerminalInPty, SecondSignalEndsTheProgramAtOnce) {
+  for (int second : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(second));
+    PtyChild child("flood");
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.AwaitReport("presented"));
+    ASSERT_EQ(tcflow(child.Slave(), TCOOFF), 0);
+    ASSERT_TRUE(child.AwaitOutputBlocked());
+    kill(child.pid(), SIGTERM);
+    ASSERT_TRUE(child.AwaitModesRestored());  // the restore has begun
+    kill(child.pid(), second);
+    ASSERT_EQ(tcflow(child.Slave(), TCOON), 0);
+    const int status = child.AwaitEnd();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second) << status;
+    EXPECT_EQ(child.output().find("\x1b[?1049l"), std::string::npos) << "the first restore went on";
+  }
+}
+
+TEST(TerminalInPty, SuspendRestoresTheTerminalAndResumeRedraws) {
+  ChildOptions asJob;
+  asJob.asJob = true;
+  PtyChild child("full", asJob);
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitReport("presented"));
+  ASSERT_TRUE(child.AwaitOutput("\x1b[?1049h"));
+  const pid_t job = child.ReportedJob();
+  ASSERT_GT(job, 0);
+
+  kill(job, SIGTSTP);
+  ASSERT_TRUE(child.AwaitReport("stopped"));
+  ASSERT_TRUE(child.AwaitOutput("\x1b[?1049l"));
+  EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
+
+  kill(job, SIGCONT);
+  ASSERT_TRUE(child.AwaitOutput("\x1b[?1049h", 2));
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  child.Send("\x03");
+  ASSERT_TRUE(child.AwaitReport("key 2e03"));  // raw again
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  const int status = child.AwaitEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A stop asked for while a frame is being written waits for its end: no
+// byte of the frame lands on the normal screen, before the stop or after it.
+TEST(TerminalInPty, SuspendInTheMiddleOfAFrameWaitsForItsEnd) {
+  ChildOptions asJob;
+  asJob.asJob = true;
+  PtyChild child("flood", asJob);
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitReport("presented"));
+  const pid_t job = child.ReportedJob();
+  ASSERT_GT(job, 0);
+  ASSERT_TRUE(child.AwaitOutputBlocked(job));  // in the middle of a frame's write
+
+  kill(job, SIGTSTP);
+  ASSERT_TRUE(child.AwaitReportReadingSlowly("stopped"));
+  child.TakeWaitingOutput();
+  const std::string& output = child.output();
+  const size_t leave = output.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_EQ(output.substr(leave), "\x1b[?1049l\x1b[?25h");
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(child.terminal().Line(row), std::string(80, ' ')) << row;
+  EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
+
+  const size_t stoppedAt = output.size();
+  kill(job, SIGCONT);
+  ASSERT_TRUE(child.AwaitOutput("\x1b[?1049h", 2));
+  EXPECT_EQ(output.find("\x1b[?1049h", stoppedAt), stoppedAt)
+      << "written between the stop and the redraw: " << output.substr(stoppedAt, 64);
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  const int status = child.AwaitEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A burst of keys (a paste, keys typed ahead) is drawn once, when none is
+// left waiting: a hundred counted keys sent at once draw the last count and
+// hardly more bytes than one key would.
+TEST(TerminalInPty, KeysWaitingAreReadBeforeTheScreenIsDrawn) {
+  PtyChild child("full");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  const size_t before = child.output().size();
+  child.Send(std::string(100, 'c'));
+  ASSERT_TRUE(child.AwaitScreen([](const VirtualTerminal& terminal) {
+    return terminal.Line(0).substr(0, 9) == "count 100" && terminal.Cursor().row == 21;
+  }));
+  EXPECT_LT(child.output().size() - before, 200u) << "drawn once for each key";
+  EXPECT_EQ(Occurrences(child.report(), "key 2e63"), 100u);
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+}
+
+// A present of what the terminal shows already writes nothing: between two
+// such presents and the beep after them only the bell comes.
+TEST(TerminalInPty, AnUnchangedScreenWritesNothing) {
+  PtyChild child("full");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  ASSERT_TRUE(child.AwaitReport("presented"));
+  const size_t before = child.output().size();
+  const size_t bells = Occurrences(child.output(), "\a");  // the cursor colour's OSC ends in one
+  child.Send("u");
+  ASSERT_TRUE(child.AwaitReport("key 1675"));
+  child.Send("b");
+  ASSERT_TRUE(child.AwaitOutput("\a", bells + 1));
+  EXPECT_EQ(child.output().substr(before), "\a");
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+}
+
+int AnsiIndex(int cgaColour) { return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2); }
+
+// Whether the rows of the terminal hold the model's rows from `top` on: every
+// glyph and background, the foreground and blink of every glyph that is not
+// blank, and the cursor. With `report`, each mismatch is a failure.
+bool ShowsView(const VirtualTerminal& terminal, const Screen& model, int top, bool report = false) {
+  int mismatches = 0;
+  for (int row = 0; row < terminal.rows() && top + row < kScreenRows && mismatches < 5; ++row) {
+    for (int column = 0; column < kScreenColumns && mismatches < 5; ++column) {
+      const Cell& cell = model.cells[top + row][column];
+      const VTermScreenCell shown = terminal.CellAt(row, column);
+      const uint32_t glyph = Cp437ToUnicode(cell.character);
+      const uint32_t shownGlyph = shown.chars[0] == 0 ? ' ' : shown.chars[0];
+      const auto colourIs = [](const VTermColor& colour, int cga) {
+        return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == AnsiIndex(cga);
+      };
+      bool same = shownGlyph == glyph && colourIs(shown.bg, (cell.attribute >> 4) & 7);
+      if (glyph != ' ') {
+        same = same && colourIs(shown.fg, cell.attribute & 0x0F) &&
+               shown.attrs.blink == ((cell.attribute & kAttributeBlink) != 0);
+      }
+      if (same) continue;
+      ++mismatches;
+      if (report) {
+        ADD_FAILURE() << "terminal row " << row << " column " << column << ": wanted byte " << int{cell.character}
+                      << " attribute " << int{cell.attribute} << ", shows U+" << std::hex << shownGlyph;
+      }
+    }
+  }
+  const VTermPos cursor = terminal.Cursor();
+  const bool cursorRight = cursor.row == model.cursorRow - top && cursor.col == model.cursorColumn;
+  if (report) {
+    EXPECT_TRUE(cursorRight) << "cursor at " << cursor.row << ", " << cursor.col;
+  }
+  return mismatches == 0 && cursorRight;
+}
+
+void AwaitView(PtyChild* child, const Screen& model, int top) {
+  if (!child->AwaitScreen([&](const VirtualTerminal& terminal) { return ShowsView(terminal, model, top); })) {
+    ShowsView(child->terminal(), model, top, true);
+  }
+}
+
+// At 80x24 the terminal shows model rows 1 to 24 while the cursor stands
+// above the last row, and rows 2 to 25 while it stands on it: the menu, a
+// prompt on the last row, the menu again, then random screens whose cursor
+// often moves onto the last row and off it again.
+TEST(TerminalInPty, A24RowTerminalShowsTheRowsAroundTheCursor) {
+  ChildOptions rows24;
+  rows24.rows = 24;
+  PtyChild child("full", rows24);
+  ASSERT_TRUE(child.Started());
+  Screen model = MenuLikeScreen();
+  AwaitView(&child, model, 0);
+
+  child.Send("p");
+  PutText(&model, 24, 0, "Enter your DMP directory: ", 0x0A);
+  model.cursorRow = 24;
+  model.cursorColumn = 26;
+  AwaitView(&child, model, 1);
+  EXPECT_EQ(child.terminal().Line(0).substr(23, 8), "Written ");
+  EXPECT_EQ(child.terminal().Line(23).substr(0, 26), "Enter your DMP directory: ");
+
+  child.Send("m");
+  model = MenuLikeScreen();
+  AwaitView(&child, model, 0);
+
+  Random random = {1};
+  for (int change = 0; change < 120 && !HasFailure(); ++change) {
+    SCOPED_TRACE("random change " + std::to_string(change));
+    child.Send("r");
+    ChangeAtRandom(&random, &model);
+    if (random.Below(2) == 0) model.cursorRow = 24;
+    AwaitView(&child, model, model.cursorRow == 24 ? 1 : 0);
+  }
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+}
+
+// Below 80x24 a request to enlarge the terminal shows, and no key typed while
+// it shows reaches the program, except Ctrl-C, which it names, and which ends
+// the input (setup then ends without saving). A resize to a usable size
+// draws the screen again.
+TEST(TerminalInPty, BelowTheSmallestViewKeysAreDroppedAndCtrlCLeaves) {
+  PtyChild child("full");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+
+  child.Resize(20, 70);
+  ASSERT_TRUE(child.AwaitOutput("Press Ctrl-C to leave without saving."));
+  EXPECT_EQ(child.terminal().Line(0).substr(0, 58), "Please enlarge the terminal to at least 80x24 (now 70x20).");
+  EXPECT_EQ(child.terminal().Line(1).substr(0, 37), "Press Ctrl-C to leave without saving.");
+  child.Send("c1\r");
+
+  child.Resize(24, 80);
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  child.Send("c");
+  ASSERT_TRUE(child.AwaitReport("key 2e63"));
+  ASSERT_TRUE(
+      child.AwaitScreen([](const VirtualTerminal& terminal) { return terminal.Line(0).substr(0, 7) == "count 1"; }));
+  EXPECT_EQ(child.report().find("key 0231"), std::string::npos) << child.report();
+  EXPECT_EQ(Occurrences(child.report(), "key 2e63"), 1u) << child.report();
+
+  child.Resize(10, 40);  // the request wraps at words
+  ASSERT_TRUE(child.AwaitOutput("(now 40x10)."));
+  EXPECT_EQ(child.terminal().Line(0).substr(0, 39), "Please enlarge the terminal to at least");
+  child.Send("\x03");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  const int status = child.AwaitEnd();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(child.report().find("key 2e03"), std::string::npos) << "Ctrl-C reached the program";
+  EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
+}
+
+// Whether an erase (ED, EL, ECH, or a line inserted or deleted) comes while a
+// background colour other than the terminal's own is set: what a terminal
+// without back-colour erase would fill with its own background.
+bool ErasesInAColour(const std::string& output) {
+  bool coloured = false;
+  for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 2)) {
+    size_t end = at + 2;
+    while (end < output.size() && (output[end] < 0x40 || output[end] > 0x7e)) ++end;
+    if (end >= output.size()) break;
+    const std::string parameters = output.substr(at + 2, end - at - 2);
+    const char final = output[end];
+    if (final == 'm') {
+      size_t from = 0;
+      do {
+        const size_t to = parameters.find(';', from);
+        const long value = strtol(parameters.substr(from, to - from).c_str(), nullptr, 10);  // empty: 0
+        if (value == 0 || value == 49) coloured = false;
+        if ((value >= 40 && value <= 47) || (value >= 100 && value <= 107)) coloured = true;
+        from = to == std::string::npos ? to : to + 1;
+      } while (from != std::string::npos);
+    } else if (strchr("JKXLM@P", final) != nullptr && !parameters.empty() && parameters[0] == '?') {
+      continue;  // a private mode, not an erase
+    } else if (strchr("JKXLM@P", final) != nullptr && coloured) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// GNU screen erases in the terminal's own background: under it (STY set, or
+// TERM screen* outside tmux) black cells are written, never erased.
+TEST(TerminalInPty, NoEraseInColourUnderGnuScreen) {
+  const struct {
+    const char* name;
+    std::vector<std::string> environment;
+    bool erasesInColour;
+  } cases[] = {
+      {"xterm", {}, true},
+      {"STY set", {"STY=4242.pts-1.host"}, false},
+      {"TERM=screen", {"TERM=screen"}, false},
+      {"TERM=screen-256color", {"TERM=screen-256color"}, false},
+      {"tmux", {"TERM=screen", "TMUX=/tmp/tmux-0/default,42,0"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildOptions options;
+    options.environment = c.environment;
+    PtyChild child("full", options);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+    child.Send("p");
+    ASSERT_TRUE(child.AwaitScreen([](const VirtualTerminal& terminal) { return terminal.Cursor().row == 24; }));
+    EXPECT_EQ(ErasesInAColour(child.output()), c.erasesInColour);
+    Screen model = MenuLikeScreen();
+    PutText(&model, 24, 0, "Enter your DMP directory: ", 0x0A);
+    model.cursorRow = 24;
+    model.cursorColumn = 26;
+    EXPECT_TRUE(ShowsView(child.terminal(), model, 0, true));
+    child.Send("q");
+    ASSERT_TRUE(child.AwaitReport("modes restored"));
+    child.AwaitEnd();
+  }
+}
+
+}  // namespace
