@@ -36,19 +36,23 @@ def line(text):
     return typed(text) + [ENTER]
 
 
-def conf(folder, command):
-    exits = "\n".join(f"IF ERRORLEVEL {code} GOTO E{code}" for code in KNOWN_EXIT_CODES)
-    labels = "\n".join(f":E{code}\nECHO {code}>EXIT.TXT\nGOTO DONE" for code in KNOWN_EXIT_CODES)
-    return f"""[dosbox]
-memsize=4
-[cpu]
+# What every DOSBox run of the tests has: the same speed, and no sound.
+MACHINE_SECTIONS = """[cpu]
 core=normal
 cycles=fixed 30000
 [mixer]
 nosound=true
 [speaker]
 pcspeaker=false
-[autoexec]
+"""
+
+
+def conf(folder, command):
+    exits = "\n".join(f"IF ERRORLEVEL {code} GOTO E{code}" for code in KNOWN_EXIT_CODES)
+    labels = "\n".join(f":E{code}\nECHO {code}>EXIT.TXT\nGOTO DONE" for code in KNOWN_EXIT_CODES)
+    return f"""[dosbox]
+memsize=4
+{MACHINE_SECTIONS}[autoexec]
 mount c {folder}
 c:
 {command}

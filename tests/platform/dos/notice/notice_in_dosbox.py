@@ -18,6 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+from dosbox_run import MACHINE_SECTIONS  # noqa: E402
 from xvfb import Xvfb, XvfbDidNotStart  # noqa: E402
 
 DOSBOX_CONF = """\
@@ -30,13 +31,7 @@ usescancodes=false
 frameskip=0
 aspect=false
 scaler=normal2x
-[cpu]
-core=normal
-cycles=fixed 30000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
+{machine}[speaker]
 tandy=off
 disney=false
 [sblaster]
@@ -90,7 +85,7 @@ class Session:
         self.xvfb = None
         conf = os.path.join(self.folder, "dosbox.conf")
         with open(conf, "w") as out:
-            out.write(DOSBOX_CONF.format(folder=self.drive, before_notice=before_notice))
+            out.write(DOSBOX_CONF.format(machine=MACHINE_SECTIONS, folder=self.drive, before_notice=before_notice))
         self.conf = conf
         self.env = dict(os.environ, HOME=self.folder, SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
