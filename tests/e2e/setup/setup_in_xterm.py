@@ -19,10 +19,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import polling  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 SETUP = None
@@ -34,13 +34,7 @@ TIMEOUT = 30.0  # seconds for any one step on a loaded machine
 
 
 def wait_until(condition, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.02)
-    raise AssertionError(f"{what} did not happen within {timeout} s")
+    return polling.wait_until(condition, what, timeout)
 
 
 class XtermSession:

@@ -15,9 +15,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "support"))
+import polling  # noqa: E402
 from dosbox_run import MACHINE_SECTIONS  # noqa: E402
 from xvfb import Xvfb, XvfbDidNotStart  # noqa: E402
 
@@ -60,13 +60,10 @@ class Failure(Exception):
 
 
 def wait_for(condition, what, seconds=10.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        result = condition()
-        if result:
-            return result
-        time.sleep(0.05)
-    raise Failure(f"{what} did not happen within {seconds:.0f} s")
+    try:
+        return polling.wait_until(condition, what, seconds, interval=0.05)
+    except polling.NotObserved as failure:
+        raise Failure(str(failure))
 
 
 class Session:
