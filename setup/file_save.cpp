@@ -21,7 +21,10 @@ bool Rewrite(FileHandle file, uint32_t oldLength, const uint8_t* bytes, size_t s
   const int known = PlatformReadAt(file, 0, old, size);
   if (known < 0) return false;
   const int written = PlatformWriteAt(file, 0, bytes, size);
-  if (written == static_cast<int>(size) && PlatformCut(file, static_cast<uint32_t>(size)) && PlatformFlush(file))
+  // Only a file longer than the new content is cut: some file systems
+  // refuse even a cut that would change nothing.
+  if (written == static_cast<int>(size) && (oldLength <= size || PlatformCut(file, static_cast<uint32_t>(size))) &&
+      PlatformFlush(file))
     return true;
   PutOldContentBack(file, old, known, written, oldLength);
   return false;

@@ -14,7 +14,7 @@ constexpr size_t kMostSavedBytes = 256;
 //
 // An existing file is rewritten in place: the old bytes about to be
 // overwritten are read and kept (what cannot be read is not overwritten),
-// the new bytes written over them, the file cut after them and flushed. That
+// the new bytes written over them, a longer file cut after them, and flushed. That
 // needs no new directory entry and, for a file at least as long as the new
 // content, no new space. When a write, the cut or the flush fails, the kept
 // bytes are written back and a file that grew is cut to its old length.
