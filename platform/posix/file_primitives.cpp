@@ -30,6 +30,7 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask or a default ACL
+constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
 constexpr int kMaxLinkDepth = 40;      // the kernel's own limit on nested links
 constexpr size_t kCopyableSize = 512;  // the most a created file is copied with
 
@@ -136,6 +137,14 @@ int CreateNewFile() {
   return named;
 }
 
+// The umask narrows a new file's group and other bits as the user wants, but
+// a file its owner cannot read and write would be refused by the next start.
+void KeepOwnerReadWrite(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) == 0 && (info.st_mode & kOwnerReadWrite) != kOwnerReadWrite)
+    fchmod(fd, (info.st_mode & 07777) | kOwnerReadWrite);
+}
+
 // Gives the unnamed file its name. Through /proc first, as any user may; with
 // AT_EMPTY_PATH where /proc is not mounted.
 bool LinkUnnamedFile(int fd) {
@@ -157,6 +166,7 @@ bool CopyToNamedFile(int unnamedFd) {
   const int fd = open(creation.linkPath, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, kNewFileMode);
   if (fd < 0) return false;
   creation.named = true;
+  KeepOwnerReadWrite(fd);
   const bool written = WriteFullyAt(fd, content, size, 0) == static_cast<ssize_t>(size) && fsync(fd) == 0;
   return close(fd) == 0 && written;
 }
@@ -227,6 +237,7 @@ FileHandle PlatformCreateUnpublished(const char* name) {
   struct stat info;
   if (stat(resolved, &info) == 0 || errno != ENOENT || !CreationPath(resolved, creation.linkPath)) return kNoFile;
   creation.fd = CreateNewFile();
+  if (creation.fd != kNoFile) KeepOwnerReadWrite(creation.fd);
   return creation.fd;
 }
 

@@ -146,6 +146,17 @@ class SaveFaults(unittest.TestCase):
         self.assertEqual(self.get("OTHER.CFG"), NEW)
         self.assertEqual(self.get(), NEW)
 
+    def test_a_first_run_under_a_restrictive_umask_makes_a_file_the_next_run_loads(self):
+        for mask in ("222", "777"):
+            with self.subTest(umask=mask):
+                if os.path.exists(self.path()):
+                    os.unlink(self.path())
+                with_umask = ["sh", "-c", f'umask {mask}; exec "$0"']
+                self.assertEqual(self.save_edit(prefix=with_umask), 0)
+                self.assertEqual(self.save_edit(prefix=with_umask), 0)
+                self.assertEqual(self.get()[26], 2, "the second run did not load the first one's file")
+                self.assertEqual(os.stat(self.path()).st_mode & 0o600, 0o600)
+
     def test_dangling_link_gets_the_default_file_at_its_target(self):
         os.mkdir(self.path("store"))
         os.symlink("store/setup.cfg", self.path())

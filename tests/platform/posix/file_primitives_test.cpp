@@ -101,6 +101,25 @@ TEST_F(PosixFilesTest, NewFileTakesTheUmaskAndAnOldOneKeepsItsMode) {
 }
 
 // No write bit for anyone is read-only, for root too.
+// The umask takes the group and other bits; the owner may always read and
+// write the file, so that the next start can load it.
+TEST_F(PosixFilesTest, NewFileIsTheOwnersToReadAndWriteWhateverTheUmask) {
+  struct Case {
+    mode_t mask, mode;
+  };
+  for (const Case& c : {Case{0222, 0644}, Case{0777, 0600}, Case{0277, 0600}, Case{0027, 0640}}) {
+    SCOPED_TRACE(c.mask);
+    unlink(kConfigFileName);
+    const mode_t old = umask(c.mask);
+    SaveConfig(Record(Image(1)));
+    umask(old);
+    struct stat info;
+    ASSERT_EQ(stat(kConfigFileName, &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, c.mode);
+    EXPECT_EQ(Load().bytes[100], 1);
+  }
+}
+
 TEST_F(PosixFilesTest, ReadOnlyFileIsFoundButNeitherLoadedNorReplaced) {
   Put(kConfigFileName, Image(3));
   ASSERT_EQ(chmod(kConfigFileName, 0444), 0);
