@@ -20,4 +20,6 @@ void LoadConfig(ConfigRecord* record) {
   if (!loaded) FillBytes(record->bytes, 0, kConfigRecordSize);
 }
 
+void CreateConfig(const ConfigRecord& record) { CreateFile(kConfigFileName, record.bytes, kConfigRecordSize); }
+
 void SaveConfig(const ConfigRecord& record) { SaveFile(kConfigFileName, record.bytes, kConfigRecordSize); }

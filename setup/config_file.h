@@ -14,6 +14,10 @@ bool ConfigFileExists(const char* name);
 // when the file cannot be opened for reading and writing or is shorter.
 void LoadConfig(ConfigRecord* record);
 
+// The first run's file: the record's 156 bytes, only when nothing of that
+// name exists (CreateFile).
+void CreateConfig(const ConfigRecord& record);
+
 // Gives the file exactly the record's 156 bytes through SaveFile: the old
 // file stays whole unless the new content was written completely. The record
 // is not changed.

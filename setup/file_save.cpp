@@ -56,3 +56,12 @@ bool SaveFile(const char* name, const uint8_t* bytes, size_t size) {
   if (rewritten) PlatformClearUnlistedMarks(name);
   return rewritten && closed;
 }
+
+bool CreateFile(const char* name, const uint8_t* bytes, size_t size) {
+  FileHandle file = kNoFile;
+  uint32_t length = 0;
+  const FileOpening opening = PlatformOpenReadWrite(name, &file, &length);
+  if (opening == FileOpening::kMissing) return Create(name, bytes, size);
+  if (opening != FileOpening::kRefused) PlatformClose(file);
+  return false;
+}

@@ -26,3 +26,8 @@ constexpr size_t kMostSavedBytes = 256;
 // file, a directory or anything else that may not be rewritten is left as it
 // is.
 bool SaveFile(const char* name, const uint8_t* bytes, size_t size);
+
+// Creates the file of that name with these bytes, as SaveFile creates one,
+// only when no entry of that name exists: a hidden file, a FIFO, anything
+// that stands there is left alone. True when the new file was made whole.
+bool CreateFile(const char* name, const uint8_t* bytes, size_t size);

@@ -40,8 +40,11 @@ int RunSetup() {
   if (ConfigFileExists(kConfigFileName)) {
     LoadConfig(&state.workingRecord);
   } else {
+    // Something the search does not list (a hidden file, a FIFO) may hold
+    // the name: the defaults are then edited in memory, and only the user's
+    // save writes there.
     DefaultConfig(&state.workingRecord);
-    SaveConfig(state.workingRecord);
+    CreateConfig(state.workingRecord);
   }
   if (!FormatIsCurrent(state.workingRecord)) return RefuseFormat(&state.console);
   return RunCommandLoop(&state.console, &state.workingRecord);

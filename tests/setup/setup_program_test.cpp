@@ -87,6 +87,23 @@ TEST_F(SetupProgramTest, DirectoryOfTheNameLeavesTheDefaultsInMemory) {
   EXPECT_EQ(fake::RowText(menuAfterEdit, 7).substr(0, 28), "1) Player to use: DMP Player");
 }
 
+// A hidden or system file is not listed, so the run starts as a first one,
+// but the file is not written over with the defaults: only a save may.
+TEST_F(SetupProgramTest, AnUnlistedFileOfTheNameIsLeftAloneUnlessTheUserSaves) {
+  for (const bool save : {false, true}) {
+    SCOPED_TRACE(save ? "saved" : "left without saving");
+    fake::ResetPlatform();
+    fake::File& file = platform().files[kConfigFileName];
+    file.bytes = Bytes(PatternedRecord());
+    file.hidden = true;
+    fake::TypeText(save ? "\x1bY" : "\x1bN");
+    EXPECT_EQ(RunSetup(), kExitDone);
+    const fake::File& after = platform().files[kConfigFileName];
+    EXPECT_EQ(after.bytes, save ? Bytes(DefaultRecord()) : Bytes(PatternedRecord()));
+    EXPECT_EQ(after.hidden, !save);
+  }
+}
+
 TEST_F(SetupProgramTest, BreakKeyDoesNotEndTheProgram) {
   fake::PressKey(3);
   fake::PressKey(3);

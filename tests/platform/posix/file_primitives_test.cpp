@@ -138,6 +138,20 @@ TEST_F(PosixFilesTest, DirectoryOfTheNameIsNoFileAndIsLeftAlone) {
   EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+// A FIFO of the name is no file: nothing waits on it, and neither the first
+// run's file nor a save replaces it.
+TEST_F(PosixFilesTest, FifoOfTheNameIsNeitherWaitedOnNorReplaced) {
+  ASSERT_EQ(mkfifo(kConfigFileName, 0666), 0);
+  EXPECT_FALSE(ConfigFileExists(kConfigFileName));
+  EXPECT_EQ(Load().bytes[100], 0);  // returns at once, with nothing loaded
+  CreateConfig(Record(Image(1)));
+  SaveConfig(Record(Image(2)));
+  struct stat info;
+  ASSERT_EQ(lstat(kConfigFileName, &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(EntriesIn("."), 1);
+}
+
 TEST_F(PosixFilesTest, SymbolicLinkIsFollowedAndStaysALink) {
   ASSERT_EQ(mkdir("real", 0755), 0);
   Put("real/target.cfg", Image(6));

@@ -210,6 +210,20 @@ class ReadOnlyFile(FloppyCase):
         self.assertEqual(self.image.marks(CONFIG) - {"A"}, {"R"})
 
 
+class HiddenFile(FloppyCase):
+    """A hidden or system TUNEYARD.CFG is not listed, so SETUP.COM starts on
+    the defaults; the file is written only when the user saves."""
+
+    def test_leaving_without_saving_keeps_it(self):
+        for marks in ("h", "s"):
+            with self.subTest(marks=marks):
+                record = hand_made_record()
+                self.image.put(CONFIG, record, marks=marks)
+                self.run_setup([ESCAPE, ord("n")])
+                self.assertEqual(self.image.read(CONFIG), record)
+                self.assertEqual(self.image.marks(CONFIG) - {"A"}, {marks.upper()})
+
+
 if __name__ == "__main__":
     SETUP_COM, HARNESS_COM, setup_in_dosbox.DEFAULT_CONFIG_BYTES = sys.argv[1:4]
     unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
