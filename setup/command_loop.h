@@ -7,7 +7,7 @@
 
 // Exit codes of setup.
 constexpr int kExitDone = 0;         // left through the save prompt
-constexpr int kExitBadFormat = 1;    // the file's format marks are wrong
+constexpr int kExitBadFormat = 1;    // the file's format marks are wrong, or it cannot be written
 constexpr int kExitInputClosed = 2;  // the keyboard went away (a closed terminal); nothing saved
 
 // Runs the loop on the working record until the user leaves; returns the

@@ -6,18 +6,20 @@
 
 bool ConfigFileExists(const char* name) { return PlatformFindOrdinaryFile(name); }
 
-void LoadConfig(ConfigRecord* record) {
+bool LoadConfig(ConfigRecord* record) {
   bool loaded = false;
   // Write access is asked for although the load never writes: a file that
   // cannot be opened for writing (read-only) fails the load.
   FileHandle file = kNoFile;
   uint32_t length = 0;
   const FileOpening opening = PlatformOpenReadWrite(kConfigFileName, &file, &length);
-  if (opening == FileOpening::kOpened || opening == FileOpening::kOpenedReadOnly) {
+  const bool opened = opening == FileOpening::kOpened || opening == FileOpening::kOpenedReadOnly;
+  if (opened) {
     loaded = PlatformReadAt(file, 0, record->bytes, kConfigRecordSize) == static_cast<int>(kConfigRecordSize);
     PlatformClose(file);
   }
   if (!loaded) FillBytes(record->bytes, 0, kConfigRecordSize);
+  return opened;
 }
 
 void CreateConfig(const ConfigRecord& record) { CreateFile(kConfigFileName, record.bytes, kConfigRecordSize); }

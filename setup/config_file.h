@@ -1,6 +1,6 @@
-// The five file operations of setup on TUNEYARD.CFG. None reports an error,
-// writes to the console or asks anything: a failed load shows only as a record
-// of zero bytes, whose format marks then fail FormatIsCurrent.
+// The file operations of setup on TUNEYARD.CFG. None writes to the console or
+// asks anything: a failed load gives a record of zero bytes, whose format
+// marks then fail FormatIsCurrent, and tells whether the file could be opened.
 #pragma once
 
 #include "setup/config_record.h"
@@ -12,7 +12,8 @@ bool ConfigFileExists(const char* name);
 
 // Fills the record with the file's first 156 bytes, or with 156 zero bytes
 // when the file cannot be opened for reading and writing or is shorter.
-void LoadConfig(ConfigRecord* record);
+// False only when it could not be opened so.
+bool LoadConfig(ConfigRecord* record);
 
 // The first run's file: the record's 156 bytes, only when nothing of that
 // name exists (CreateFile).

@@ -19,14 +19,15 @@ struct SetupState {
 };
 SetupState state;
 
-// Below whatever the screen showed at start: the screen is not cleared.
-int RefuseFormat(TextConsole* console) {
+// Two lines below whatever the screen showed at start: the screen is not
+// cleared.
+int Refuse(TextConsole* console, const char* line1, const char* line2) {
   SetForeground(console, kLightGrey);
   SetBackground(console, kBlack);
   EndLine(console);
-  WriteText(console, "Invalid configuration file version.");
+  WriteText(console, line1);
   EndLine(console);
-  WriteText(console, "Run update or recreate configuration file!");
+  WriteText(console, line2);
   EndLine(console);
   PresentConsole(*console);
   return kExitBadFormat;
@@ -38,7 +39,10 @@ int RunSetup() {
   PlatformBreakCheckingOff();
   StartConsole(&state.console);
   if (ConfigFileExists(kConfigFileName)) {
-    LoadConfig(&state.workingRecord);
+    // A file that cannot be opened for writing may be a good one: the user
+    // is not told to recreate it.
+    if (!LoadConfig(&state.workingRecord))
+      return Refuse(&state.console, "TUNEYARD.CFG cannot be written.", "Make it writable and start setup again.");
   } else {
     // Something the search does not list (a hidden file, a FIFO) may hold
     // the name: the defaults are then edited in memory, and only the user's
@@ -46,6 +50,7 @@ int RunSetup() {
     DefaultConfig(&state.workingRecord);
     CreateConfig(state.workingRecord);
   }
-  if (!FormatIsCurrent(state.workingRecord)) return RefuseFormat(&state.console);
+  if (!FormatIsCurrent(state.workingRecord))
+    return Refuse(&state.console, "Invalid configuration file version.", "Run update or recreate configuration file!");
   return RunCommandLoop(&state.console, &state.workingRecord);
 }

@@ -157,6 +157,18 @@ class SaveFaults(unittest.TestCase):
                 self.assertEqual(self.get()[26], 2, "the second run did not load the first one's file")
                 self.assertEqual(os.stat(self.path()).st_mode & 0o600, 0o600)
 
+    def test_a_good_file_that_cannot_be_written_is_refused_as_such(self):
+        self.put(OLD)
+        os.chmod(self.path(), 0o444)
+        run = SetupOnPty(SETUP, self.directory)
+        at = run.wait_for(b"TUNEYARD.CFG cannot be written.")
+        run.wait_for(b"Make it writable and start setup again.", at)
+        code = run.end()
+        run.close()
+        self.assertEqual(code, 1)
+        self.assertNotIn(b"Invalid configuration file version.", run.output)
+        self.assertEqual(self.get(), OLD)
+
     def test_dangling_link_gets_the_default_file_at_its_target(self):
         os.mkdir(self.path("store"))
         os.symlink("store/setup.cfg", self.path())

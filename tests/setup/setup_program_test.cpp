@@ -36,12 +36,17 @@ TEST_F(SetupProgramTest, AcceptsCurrentFilesAndUsesOnlyTheirFirst156Bytes) {
   EXPECT_EQ(fileBytes(), Bytes(record));  // saved again: shortened to 156 bytes
 }
 
-TEST_F(SetupProgramTest, RefusesWrongMarksWithTwoLinesBelowTheOldScreen) {
+// A file with wrong marks is told to be recreated; one that cannot be
+// written, whatever it holds, is told to be made writable.
+TEST_F(SetupProgramTest, RefusesWrongMarksOrAnUnwritableFileWithTwoLinesBelowTheOldScreen) {
   struct Case {
     const char* what;
     std::vector<uint8_t> content;
     bool readOnly;
   };
+  const std::string kFormatLines[] = {"Invalid configuration file version.",
+                                      "Run update or recreate configuration file!"};
+  const std::string kUnwritableLines[] = {"TUNEYARD.CFG cannot be written.", "Make it writable and start setup again."};
   std::vector<uint8_t> oldMarks = Bytes(DefaultRecord());
   oldMarks[151] = 1;
   std::vector<uint8_t> shortFile = Bytes(DefaultRecord());
@@ -51,6 +56,7 @@ TEST_F(SetupProgramTest, RefusesWrongMarksWithTwoLinesBelowTheOldScreen) {
       {"155 bytes", shortFile, false},
       {"empty", {}, false},
       {"read-only", Bytes(DefaultRecord()), true},
+      {"read-only with wrong marks", oldMarks, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -68,8 +74,9 @@ TEST_F(SetupProgramTest, RefusesWrongMarksWithTwoLinesBelowTheOldScreen) {
     const Screen& shown = platform().presented.back();
     EXPECT_FALSE(shown.fullScreen);
     EXPECT_EQ(shown.cells[0][0], (Cell{'$', 0x1F}));  // not cleared
-    EXPECT_EQ(fake::RowText(shown, 1).substr(0, 36), "Invalid configuration file version. ");
-    EXPECT_EQ(fake::RowText(shown, 2).substr(0, 43), "Run update or recreate configuration file! ");
+    const std::string* lines = c.readOnly ? kUnwritableLines : kFormatLines;
+    EXPECT_EQ(fake::RowText(shown, 1).substr(0, lines[0].size() + 1), lines[0] + " ");
+    EXPECT_EQ(fake::RowText(shown, 2).substr(0, lines[1].size() + 1), lines[1] + " ");
     EXPECT_EQ(shown.cells[1][0].attribute, 0x07);
     EXPECT_EQ(shown.cells[2][0].attribute, 0x07);
     EXPECT_EQ(shown.cursorRow, 3);

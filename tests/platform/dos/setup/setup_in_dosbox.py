@@ -18,6 +18,7 @@ from dosbox_run import CTRL_BREAK, CTRL_C, ESCAPE, DosFolder, extended, line, ty
 SETUP_COM = HARNESS_COM = DEFAULT_CONFIG_BYTES = MEMLIMIT_COM = None
 CONFIG = "TUNEYARD.CFG"
 MESSAGE_LINES = ("Invalid configuration file version.", "Run update or recreate configuration file!")
+UNWRITABLE_LINES = ("TUNEYARD.CFG cannot be written.", "Make it writable and start setup again.")
 
 # Attributes of the menu: colour | background 0, 0x80 blink.
 YELLOW, LIGHT_RED, RED, WHITE, BLINKING_CYAN = 0x0E, 0x0C, 0x04, 0x0F, 0x83
@@ -148,16 +149,16 @@ class LeaveWithoutSaving(SetupCase):
 
 
 class RefusedFileCase(SetupCase):
-    def assert_refused(self, run):
+    def assert_refused(self, run, lines=MESSAGE_LINES):
         """Errorlevel 1 before any key, the two lines in light grey below
         what the screen showed at the start."""
         self.assertEqual(run.exit_code, 1)
         self.assertEqual(run.report["keys-served"], "0")
         screen = run.screens[-1]
-        row = screen.find_row(MESSAGE_LINES[0])
+        row = screen.find_row(lines[0])
         self.assertIsNotNone(row, str(screen))
-        self.assert_cells(screen, row + 1, 1, MESSAGE_LINES[0], LIGHT_GREY)
-        self.assert_cells(screen, row + 2, 1, MESSAGE_LINES[1], LIGHT_GREY)
+        self.assert_cells(screen, row + 1, 1, lines[0], LIGHT_GREY)
+        self.assert_cells(screen, row + 2, 1, lines[1], LIGHT_GREY)
         started = screen.find_row("HARNESS.COM SETUP.COM")
         self.assertIsNotNone(started, f"the screen was cleared\n{screen}")
         self.assertLess(started, row)
@@ -185,12 +186,12 @@ class ReadOnlyFile(RefusedFileCase):
     ATTRIB cannot set the mark; as root the run drops to a plain user."""
     NOBODY = 65534
 
-    def test_a_read_only_file_fails_the_load(self):
+    def test_a_read_only_file_is_refused_as_unwritable(self):
         content = hand_made_record()
         self.folder.write(CONFIG, content)
         os.chmod(self.folder.file(CONFIG), 0o444)
         run = self.run_setup([], as_user=self.NOBODY if os.geteuid() == 0 else None)
-        self.assert_refused(run)
+        self.assert_refused(run, UNWRITABLE_LINES)
         self.assertEqual(self.folder.read(CONFIG), content)
 
 
