@@ -26,8 +26,9 @@ constexpr char kHelp[] =
     "go back).\n"
     "\n"
     "Exit codes: 0 after leaving, 1 when TUNEYARD.CFG has a format this\n"
-    "program does not know, 2 for a wrong argument, no usable terminal, or a\n"
-    "terminal that went away or was left too small (nothing is saved then).\n";
+    "program does not know or cannot be written, 2 for a wrong argument, no\n"
+    "usable terminal, or a terminal that went away or was left too small\n"
+    "(nothing is saved then).\n";
 
 // A terminal that can only print lines cannot show the menu.
 bool TerminalTypeIsUsable(const char* program) {
