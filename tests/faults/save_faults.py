@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -168,6 +169,46 @@ class SaveFaults(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertNotIn(b"Invalid configuration file version.", run.output)
         self.assertEqual(self.get(), OLD)
+
+    def test_a_fifo_renamed_over_the_file_at_any_moment_never_holds_setup(self):
+        """The name holds a file and a FIFO by turns while setup starts, 600
+        times: each start reaches the menu or refuses the FIFO as unwritable,
+        and ends; no load waits in a pipe."""
+        stop = threading.Event()
+
+        def swap():
+            fifo, file = self.path("F.TMP"), self.path("R.TMP")
+            while not stop.is_set():
+                os.mkfifo(fifo)
+                os.replace(fifo, self.path())
+                self.put(OLD, "R.TMP")
+                os.replace(file, self.path())
+
+        swapper = threading.Thread(target=swap)
+        swapper.start()
+        outcomes = {"menu": 0, "refused": 0}
+        try:
+            for round_number in range(600):
+                run = SetupOnPty(SETUP, self.directory)
+                try:
+                    deadline = time.monotonic() + 10
+                    while MENU not in run.output and b"cannot be written" not in run.output:
+                        self.assertLess(time.monotonic(), deadline, f"round {round_number}: setup waits")
+                        run.read_some(deadline - time.monotonic())
+                    if MENU in run.output:
+                        outcomes["menu"] += 1
+                        run.send(b"\x1b")  # Escape and N sent at once would be Alt+N
+                        run.wait_for(SAVE_QUESTION)
+                        run.send(b"N")
+                    else:
+                        outcomes["refused"] += 1
+                    self.assertIn(run.end(), (0, 1))
+                finally:
+                    run.close()
+        finally:
+            stop.set()
+            swapper.join()
+        print(f"starts: {outcomes}", file=sys.stderr)
 
     def test_dangling_link_gets_the_default_file_at_its_target(self):
         os.mkdir(self.path("store"))
