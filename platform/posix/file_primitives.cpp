@@ -216,8 +216,19 @@ FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* 
   return FileOpening::kOpened;
 }
 
+// Through a descriptor of its own where /proc lets the file be opened again:
+// a FUSE FAT file system (fusefat) puts a write that follows a read on the
+// same descriptor past the file's end.
 int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, size_t size) {
-  return static_cast<int>(ReadFullyAt(file, buffer, size, offset));
+  char procPath[64];
+  snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file);
+  const int own = open(procPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat opened, reopened;
+  const bool same = own >= 0 && fstat(file, &opened) == 0 && fstat(own, &reopened) == 0 &&
+                    opened.st_dev == reopened.st_dev && opened.st_ino == reopened.st_ino;
+  const ssize_t count = ReadFullyAt(same ? own : file, buffer, size, offset);
+  if (own >= 0) close(own);
+  return static_cast<int>(count);
 }
 
 int PlatformWriteAt(FileHandle file, uint32_t offset, const void* data, size_t size) {

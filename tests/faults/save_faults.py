@@ -251,6 +251,26 @@ class SaveFaults(unittest.TestCase):
         self.assertEqual(self.save_edit(directory=media), 0)  # the first run's file cannot be made
         self.assertOnly(["filler", "filler2"], media)
 
+    def test_a_fuse_fat_file_system_takes_the_first_file_and_every_save(self):
+        """fusefat refuses a cut that changes nothing and puts a write that
+        follows a read on the same descriptor past the end of the file."""
+        mkfs = shutil.which("mkfs.fat") or "/usr/sbin/mkfs.fat"
+        image, media = self.path("fat.img"), self.path("media")
+        os.mkdir(media)
+        subprocess.run([mkfs, "-C", image, "1440"], check=True, capture_output=True)
+        if subprocess.run(["fusefat", "-o", "rw+", image, media], capture_output=True).returncode != 0:
+            self.skipTest("no FUSE file system can be mounted here")
+        self.mounted = media
+        deadline = time.monotonic() + 10
+        while not os.path.ismount(media):
+            self.assertLess(time.monotonic(), deadline, "fusefat never mounted")
+            time.sleep(0.02)
+        self.assertEqual(self.save_edit(directory=media), 0)  # the first run's defaults, then one edit
+        self.assertEqual(self.get(directory=media), DEFAULT_FILE[:26] + b"\x01" + DEFAULT_FILE[27:])
+        self.put(OLD, directory=media)
+        self.assertEqual(self.save_edit(directory=media), 0)
+        self.assertEqual(self.get(directory=media), NEW)
+
     def test_failing_writes_and_flushes_leave_the_old_file_or_none(self):
         # Only the first save meets the fault: with no file before, that is
         # the first run's, and the user's own save then makes the file.
