@@ -41,27 +41,25 @@ bool Create(const char* name, const uint8_t* bytes, size_t size) {
   return false;
 }
 
-}  // namespace
-
-bool SaveFile(const char* name, const uint8_t* bytes, size_t size) {
-  if (size > kMostSavedBytes) return false;
+// Opens what stands at the name and rewrites it in place when mayRewrite,
+// or creates the file where nothing does.
+bool Store(const char* name, const uint8_t* bytes, size_t size, bool mayRewrite) {
   FileHandle file = kNoFile;
   uint32_t length = 0;
   const FileOpening opening = PlatformOpenReadWrite(name, &file, &length);
   if (opening == FileOpening::kMissing) return Create(name, bytes, size);
   if (opening == FileOpening::kRefused) return false;
   // A file marked read-only is left as it is, though it was opened.
-  const bool rewritten = opening == FileOpening::kOpened && Rewrite(file, length, bytes, size);
+  const bool rewritten = mayRewrite && opening == FileOpening::kOpened && Rewrite(file, length, bytes, size);
   const bool closed = PlatformClose(file);
   if (rewritten) PlatformClearUnlistedMarks(name);
   return rewritten && closed;
 }
 
-bool CreateFile(const char* name, const uint8_t* bytes, size_t size) {
-  FileHandle file = kNoFile;
-  uint32_t length = 0;
-  const FileOpening opening = PlatformOpenReadWrite(name, &file, &length);
-  if (opening == FileOpening::kMissing) return Create(name, bytes, size);
-  if (opening != FileOpening::kRefused) PlatformClose(file);
-  return false;
+}  // namespace
+
+bool SaveFile(const char* name, const uint8_t* bytes, size_t size) {
+  return size <= kMostSavedBytes && Store(name, bytes, size, true);
 }
+
+bool CreateFile(const char* name, const uint8_t* bytes, size_t size) { return Store(name, bytes, size, false); }

@@ -72,21 +72,26 @@ inline DosHandle DosCreate(const char* name, uint16_t attributes) {
   return failed ? DosHandle{-1} : static_cast<DosHandle>(result);
 }
 
-// int 21h AH=3Fh READ FROM FILE. The count read (0 at the end), or -1.
-inline int32_t DosRead(DosHandle handle, void* buffer, uint16_t size) {
-  uint16_t result = 0x3F00;
+// Functions of DosTransfer, in AH.
+constexpr uint8_t kDosReadFromFile = 0x3F;
+constexpr uint8_t kDosWriteToFile = 0x40;
+
+// int 21h AH=3Fh READ FROM FILE or AH=40h WRITE TO FILE at the current
+// position: the count moved (fewer at the end, or on a full disk), or -1.
+// A write of 0 bytes cuts the file at the current position.
+inline int32_t DosTransfer(uint8_t function, DosHandle handle, const void* buffer, uint16_t size) {
+  uint16_t result = static_cast<uint16_t>(function << 8);
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle), "c"(size), "d"(buffer) : "memory");
   return failed ? -1 : int32_t{result};
 }
 
-// int 21h AH=40h WRITE TO FILE. The count written (less on a full disk), or -1.
-// A count of 0 cuts the file at the current position.
+inline int32_t DosRead(DosHandle handle, void* buffer, uint16_t size) {
+  return DosTransfer(kDosReadFromFile, handle, buffer, size);
+}
+
 inline int32_t DosWrite(DosHandle handle, const void* data, uint16_t size) {
-  uint16_t result = 0x4000;
-  bool failed;
-  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle), "c"(size), "d"(data) : "memory");
-  return failed ? -1 : int32_t{result};
+  return DosTransfer(kDosWriteToFile, handle, data, size);
 }
 
 // int 21h AH=3Eh CLOSE FILE.

@@ -30,20 +30,13 @@ uint16_t BlockSize(size_t size) { return size > 0xFFFF ? 0xFFFF : static_cast<ui
 // The attributes of the file PlatformOpenReadWrite opened last.
 uint16_t rewrittenAttributes;
 
-// int 21h AH=3Fh READ FROM FILE or AH=40h WRITE TO FILE (function in AH), at
-// offset from the start: the count moved, or -1. One body for both keeps the
-// program small.
+// A read or write (DosTransfer's function) at offset from the start. Out of
+// line: one body for the reads, writes and cuts keeps the program small.
 [[gnu::noinline]] int TransferAt(uint8_t function, FileHandle file, uint32_t offset, const void* buffer, size_t size) {
   const DosHandle handle = static_cast<DosHandle>(file);
   if (DosSeek(handle, kDosFromStart, offset) != static_cast<int32_t>(offset)) return -1;
-  uint16_t result = static_cast<uint16_t>(function << 8);
-  bool failed;
-  asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle), "c"(BlockSize(size)), "d"(buffer) : "memory");
-  return failed ? -1 : int{result};
+  return static_cast<int>(DosTransfer(function, handle, buffer, BlockSize(size)));
 }
-
-constexpr uint8_t kReadFromFile = 0x3F;
-constexpr uint8_t kWriteToFile = 0x40;
 
 }  // namespace
 
@@ -72,15 +65,15 @@ FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* 
 }
 
 int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, size_t size) {
-  return TransferAt(kReadFromFile, file, offset, buffer, size);
+  return TransferAt(kDosReadFromFile, file, offset, buffer, size);
 }
 
 int PlatformWriteAt(FileHandle file, uint32_t offset, const void* data, size_t size) {
-  return TransferAt(kWriteToFile, file, offset, data, size);
+  return TransferAt(kDosWriteToFile, file, offset, data, size);
 }
 
 bool PlatformCut(FileHandle file, uint32_t length) {
-  if (TransferAt(kWriteToFile, file, length, transferArea, 0) != 0) return false;  // a write of none cuts
+  if (TransferAt(kDosWriteToFile, file, length, transferArea, 0) != 0) return false;  // a write of none cuts
   return DosSeek(static_cast<DosHandle>(file), kDosFromEnd, 0) >= static_cast<int32_t>(length);
 }
 
