@@ -140,6 +140,12 @@ int FirstPixelOf(uint8_t index) {
   return -1;
 }
 
+// The screen pixel at the centre of the first frame pixel holding that index.
+void ScreenPointOfFirst(const XScreenView& screen, uint8_t index, int* sx, int* sy) {
+  const int at = FirstPixelOf(index);
+  ScreenPoint(screen, at % kFrameWidth, at / kFrameWidth, sx, sy);
+}
+
 // The tick (1..462) on which 16 and 3 show these colours, or 0. The display
 // may catch one entry a tick ahead of the other, never more. On a screen of
 // fewer than 8 bits a component, neighbouring levels look alike: the first
@@ -161,10 +167,9 @@ bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet, boo
   XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   int sx, sy;
-  const int at16 = FirstPixelOf(16), at3 = FirstPixelOf(3);
-  ScreenPoint(screen, at16 % kFrameWidth, at16 / kFrameWidth, &sx, &sy);
+  ScreenPointOfFirst(screen, 16, &sx, &sy);
   const Rgb shown16 = PixelOf(image, sx, sy);
-  ScreenPoint(screen, at3 % kFrameWidth, at3 / kFrameWidth, &sx, &sy);
+  ScreenPointOfFirst(screen, 3, &sx, &sy);
   const Rgb shown3 = PixelOf(image, sx, sy);
   int wrong = 0;
   const ScreenRect& area = screen.area;
@@ -218,9 +223,8 @@ int Level16(const XScreenView& screen, int sx, int sy) {
 
 // Entry 16 changes on every tick but the first, so each change is one tick.
 int Watch(const XScreenView& screen, double seconds) {
-  const int at16 = FirstPixelOf(16);
   int sx, sy;
-  ScreenPoint(screen, at16 % kFrameWidth, at16 / kFrameWidth, &sx, &sy);
+  ScreenPointOfFirst(screen, 16, &sx, &sy);
   int last = Level16(screen, sx, sy);
   int changes = 0;
   double firstChange = 0, lastChange = 0;
@@ -250,9 +254,8 @@ int Watch(const XScreenView& screen, double seconds) {
 // Waits for `count` changes of entry 16; each is a frame notice presented
 // after handling the events that came before it.
 int AwaitTicks(const XScreenView& screen, int count, double seconds) {
-  const int at16 = FirstPixelOf(16);
   int sx, sy;
-  ScreenPoint(screen, at16 % kFrameWidth, at16 / kFrameWidth, &sx, &sy);
+  ScreenPointOfFirst(screen, 16, &sx, &sy);
   int last = Level16(screen, sx, sy);
   int changes = 0;
   const double end = NowSeconds() + seconds;
@@ -289,11 +292,10 @@ int Snapshot(const XScreenView& screen, const Levels& levels, const char* path) 
   while (NowSeconds() < end) {
     XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap);
     if (image == nullptr) return 1;
-    const int at16 = FirstPixelOf(16), at3 = FirstPixelOf(3);
     int sx, sy;
-    ScreenPoint(screen, at16 % kFrameWidth, at16 / kFrameWidth, &sx, &sy);
+    ScreenPointOfFirst(screen, 16, &sx, &sy);
     const int level16 = GreyLevel(PixelOf(image, sx, sy));
-    ScreenPoint(screen, at3 % kFrameWidth, at3 / kFrameWidth, &sx, &sy);
+    ScreenPointOfFirst(screen, 3, &sx, &sy);
     const int level3 = GreyLevel(PixelOf(image, sx, sy));
     const bool wanted = level16 == levels.grey16[kBrightTick - 1] && level3 == levels.grey3[kBrightTick - 1];
     const bool saved = wanted && WritePpm(image, path);
