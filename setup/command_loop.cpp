@@ -84,6 +84,19 @@ void EchoKey(TextConsole* console, uint8_t key) {
   EndLine(console);
 }
 
+// One line below the save question, in its colour: the save failed, and
+// why. The menu comes back after any key, taken whole so that a key without
+// a character leaves no scan code behind to be read as a command; the edits
+// stay in memory. False when the keyboard went away instead.
+bool TellSaveFailed(TextConsole* console, const char* reason) {
+  EndLine(console);
+  WriteText(console, "TUNEYARD.CFG could not be saved: ");
+  WriteText(console, reason);
+  WriteText(console, ". Press a key.");
+  Keystroke key = 0;
+  return ReadKeystroke(console, &key);
+}
+
 void LeaveScreen(TextConsole* console) {
   SetForeground(console, kLightGrey);
   SetBackground(console, kBlack);
@@ -91,8 +104,9 @@ void LeaveScreen(TextConsole* console) {
   PresentConsole(*console);
 }
 
-// What a command did: its value changed or kept (kDone), not a command key,
-// the user leaving, or the keyboard gone mid-prompt.
+// What a command did: its value changed or kept, or a failed save told
+// (kDone), not a command key, the user leaving, or the keyboard gone
+// mid-prompt.
 enum class CommandResult : uint8_t { kDone, kNotACommand, kLeave, kInputClosed };
 
 CommandResult Prompted(bool gotInput) { return gotInput ? CommandResult::kDone : CommandResult::kInputClosed; }
@@ -124,9 +138,11 @@ CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key
   if (command != nullptr) return ChangeField(console, record, *command);
   if (key != kEscape) return CommandResult::kNotACommand;
   switch (AskToSave(console)) {
-    case SaveAnswer::kSave:
-      SaveConfig(*record);
-      return CommandResult::kLeave;
+    case SaveAnswer::kSave: {
+      const char* reason = nullptr;
+      if (SaveConfig(*record, &reason)) return CommandResult::kLeave;
+      return Prompted(TellSaveFailed(console, reason));
+    }
     case SaveAnswer::kDontSave:
       return CommandResult::kLeave;
     case SaveAnswer::kBack:

@@ -11,5 +11,6 @@ constexpr int kExitBadFormat = 1;    // the file's format marks are wrong, or it
 constexpr int kExitInputClosed = 2;  // the keyboard went away (a closed terminal); nothing saved
 
 // Runs the loop on the working record until the user leaves; returns the
-// exit code. Saves on "Y" at the save prompt.
+// exit code. Saves on "Y" at the save prompt; a save that fails is told, and
+// the loop goes on with the record as it was.
 int RunCommandLoop(TextConsole* console, ConfigRecord* record);

@@ -24,4 +24,6 @@ bool LoadConfig(ConfigRecord* record) {
 
 void CreateConfig(const ConfigRecord& record) { CreateFile(kConfigFileName, record.bytes, kConfigRecordSize); }
 
-void SaveConfig(const ConfigRecord& record) { SaveFile(kConfigFileName, record.bytes, kConfigRecordSize); }
+bool SaveConfig(const ConfigRecord& record, const char** reason) {
+  return SaveFile(kConfigFileName, record.bytes, kConfigRecordSize, reason);
+}

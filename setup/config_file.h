@@ -1,6 +1,7 @@
 // The file operations of setup on TUNEYARD.CFG. None writes to the console or
 // asks anything: a failed load gives a record of zero bytes, whose format
-// marks then fail FormatIsCurrent, and tells whether the file could be opened.
+// marks then fail FormatIsCurrent, and tells whether the file could be opened;
+// a failed save tells why, for the command loop to show.
 #pragma once
 
 #include "setup/config_record.h"
@@ -21,5 +22,5 @@ void CreateConfig(const ConfigRecord& record);
 
 // Gives the file exactly the record's 156 bytes through SaveFile: the old
 // file stays whole unless the new content was written completely. The record
-// is not changed.
-void SaveConfig(const ConfigRecord& record);
+// is not changed. False when the save failed; *reason then says why.
+bool SaveConfig(const ConfigRecord& record, const char** reason);

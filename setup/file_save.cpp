@@ -41,15 +41,25 @@ bool Create(const char* name, const uint8_t* bytes, size_t size) {
   return false;
 }
 
+// Why a save failed where no call did: the policy's own reasons.
+constexpr const char* kTooLong = "the content is too long";
+constexpr const char* kNoReason = "the system gave no reason";
+
+// Set when the policy itself declined the save.
+const char* declined;
+
 // Opens what stands at the name and rewrites it in place when mayRewrite,
 // or creates the file where nothing does.
 bool Store(const char* name, const uint8_t* bytes, size_t size, bool mayRewrite) {
+  PlatformForgetFileError();
+  declined = nullptr;
   FileHandle file = kNoFile;
   uint32_t length = 0;
   const FileOpening opening = PlatformOpenReadWrite(name, &file, &length);
   if (opening == FileOpening::kMissing) return Create(name, bytes, size);
   if (opening == FileOpening::kRefused) return false;
   // A file marked read-only is left as it is, though it was opened.
+  if (opening == FileOpening::kOpenedReadOnly) declined = kReadOnlyReason;
   const bool rewritten = mayRewrite && opening == FileOpening::kOpened && Rewrite(file, length, bytes, size);
   const bool closed = PlatformClose(file);
   if (rewritten) PlatformClearUnlistedMarks(name);
@@ -58,8 +68,15 @@ bool Store(const char* name, const uint8_t* bytes, size_t size, bool mayRewrite)
 
 }  // namespace
 
-bool SaveFile(const char* name, const uint8_t* bytes, size_t size) {
-  return size <= kMostSavedBytes && Store(name, bytes, size, true);
+bool SaveFile(const char* name, const uint8_t* bytes, size_t size, const char** reason) {
+  if (size > kMostSavedBytes) {
+    *reason = kTooLong;
+    return false;
+  }
+  if (Store(name, bytes, size, true)) return true;
+  *reason = declined != nullptr ? declined : PlatformFileError();
+  if (*reason == nullptr) *reason = kNoReason;
+  return false;
 }
 
 bool CreateFile(const char* name, const uint8_t* bytes, size_t size) { return Store(name, bytes, size, false); }

@@ -25,7 +25,10 @@ constexpr size_t kMostSavedBytes = 256;
 // flushed; a new file that could not be made whole is removed. A read-only
 // file, a directory or anything else that may not be rewritten is left as it
 // is.
-bool SaveFile(const char* name, const uint8_t* bytes, size_t size);
+//
+// When the save failed, *reason says why, in lower case with no full stop:
+// the system's reason for the first call that failed, or the policy's own.
+bool SaveFile(const char* name, const uint8_t* bytes, size_t size, const char** reason);
 
 // Creates the file of that name with these bytes, as SaveFile creates one,
 // only when no entry of that name exists: a hidden file, a FIFO, anything

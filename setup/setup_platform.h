@@ -44,9 +44,10 @@ bool PlatformReadKeystroke(Keystroke* key);
 void PlatformEnd();
 
 // --- Files in the current directory ------------------------------------------
-// Names are plain file names with no directory part. No call reports more than
-// success or failure, and none writes to the screen or asks the user anything.
-// How a save uses them is decided once, by SaveFile.
+// Names are plain file names with no directory part. A call reports success
+// or failure, and notes why it failed for PlatformFileError; none writes to
+// the screen or asks the user anything. How a save uses them is decided once,
+// by SaveFile.
 
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
@@ -107,3 +108,15 @@ void PlatformDiscardCreated(const char* name);
 // Takes from a rewritten file the marks a new file would not have (on DOS
 // hidden and system); nothing where there are none.
 void PlatformClearUnlistedMarks(const char* name);
+
+// Reasons that the save policy and the platforms give alike.
+constexpr const char* kReadOnlyReason = "the file is read-only";
+constexpr const char* kDirectoryReason = "it is a directory";
+
+// Forgets the failures noted so far.
+void PlatformForgetFileError();
+
+// Why the first call that failed since PlatformForgetFileError failed, as the
+// system tells it, in lower case with no full stop ("no space left on
+// device", "the disk is write-protected"); nullptr when none failed.
+const char* PlatformFileError();

@@ -15,12 +15,22 @@ std::vector<uint8_t> created;  // the created file's bytes, nameless until publi
 std::string createdName;
 bool createdPublished = false;
 std::map<std::string, int> callCounts;
+std::string failure;  // the reason of the first failure since it was forgotten
+bool failed = false;
+
+// Returns false, noting the reason unless an earlier failure was noted.
+bool Fails(const std::string& reason) {
+  if (!failed) failure = reason;
+  failed = true;
+  return false;
+}
 
 // Notes the call; false when it is the one made to fail.
 bool Called(const std::string& call) {
   platform.fileCalls.push_back(call);
   const std::string kind = call.substr(0, call.find(' '));
-  return !(kind == platform.failingCall && ++callCounts[kind] == platform.failingOccurrence);
+  if (kind == platform.failingCall && ++callCounts[kind] == platform.failingOccurrence) return Fails(kind + " failed");
+  return true;
 }
 
 std::vector<uint8_t>* BytesOf(FileHandle file) {
@@ -42,6 +52,7 @@ void ResetPlatform() {
   createdName.clear();
   createdPublished = false;
   callCounts.clear();
+  failed = false;
 }
 
 void TypeText(const std::string& text) {
@@ -92,7 +103,11 @@ FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* 
   const bool works = fake::Called(std::string("open ") + name);
   const auto it = platform.files.find(name);
   if (it == platform.files.end()) return works ? FileOpening::kMissing : FileOpening::kRefused;
-  if (!works || it->second.directory || it->second.readOnly) return FileOpening::kRefused;
+  if (!works) return FileOpening::kRefused;
+  if (it->second.directory || it->second.readOnly) {
+    fake::Fails(it->second.directory ? kDirectoryReason : kReadOnlyReason);
+    return FileOpening::kRefused;
+  }
   fake::openName = name;
   *file = fake::kOpenHandle;
   *length = static_cast<uint32_t>(it->second.bytes.size());
@@ -102,7 +117,10 @@ FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* 
 int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, size_t size) {
   if (!fake::Called("read-at " + std::to_string(offset) + " " + std::to_string(size))) return -1;
   const std::vector<uint8_t>* bytes = fake::BytesOf(file);
-  if (bytes == nullptr) return -1;
+  if (bytes == nullptr) {
+    fake::Fails("no such file");
+    return -1;
+  }
   const size_t available = offset < bytes->size() ? bytes->size() - offset : 0;
   const size_t count = size < available ? size : available;
   if (count > 0) memcpy(buffer, bytes->data() + offset, count);
@@ -113,10 +131,14 @@ int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, size_t size) 
 int PlatformWriteAt(FileHandle file, uint32_t offset, const void* data, size_t size) {
   if (!fake::Called("write-at " + std::to_string(offset) + " " + std::to_string(size))) return -1;
   std::vector<uint8_t>* bytes = fake::BytesOf(file);
-  if (bytes == nullptr || offset > bytes->size()) return -1;
+  if (bytes == nullptr || offset > bytes->size()) {
+    fake::Fails("no such place in the file");
+    return -1;
+  }
   const size_t growth = offset + size > bytes->size() ? offset + size - bytes->size() : 0;
   const size_t taken = growth < platform.freeSpace ? growth : platform.freeSpace;
   const size_t count = size - (growth - taken);
+  if (count < size) fake::Fails("the medium is full");
   if (count == 0) return -1;
   platform.freeSpace -= taken;
   if (offset + count > bytes->size()) bytes->resize(offset + count);
@@ -127,7 +149,7 @@ int PlatformWriteAt(FileHandle file, uint32_t offset, const void* data, size_t s
 bool PlatformCut(FileHandle file, uint32_t length) {
   if (!fake::Called("cut " + std::to_string(length))) return false;
   std::vector<uint8_t>* bytes = fake::BytesOf(file);
-  if (bytes == nullptr || length > bytes->size()) return false;
+  if (bytes == nullptr || length > bytes->size()) return fake::Fails("no such place in the file");
   if (platform.freeSpace != SIZE_MAX) platform.freeSpace += bytes->size() - length;
   bytes->resize(length);
   return true;
@@ -136,7 +158,11 @@ bool PlatformCut(FileHandle file, uint32_t length) {
 bool PlatformFlush(FileHandle) { return fake::Called("flush"); }
 
 FileHandle PlatformCreateUnpublished(const char* name) {
-  if (!fake::Called(std::string("create ") + name) || platform.files.count(name) != 0) return kNoFile;
+  if (!fake::Called(std::string("create ") + name)) return kNoFile;
+  if (platform.files.count(name) != 0) {
+    fake::Fails("the name is taken");
+    return kNoFile;
+  }
   fake::created.clear();
   fake::createdName = name;
   fake::createdPublished = false;
@@ -144,8 +170,9 @@ FileHandle PlatformCreateUnpublished(const char* name) {
 }
 
 bool PlatformPublish(FileHandle file) {
-  if (!fake::Called("publish") || file != fake::kCreatedHandle || platform.files.count(fake::createdName) != 0)
-    return false;
+  if (!fake::Called("publish")) return false;
+  if (file != fake::kCreatedHandle || platform.files.count(fake::createdName) != 0)
+    return fake::Fails("the name is taken");
   platform.files[fake::createdName] = fake::File{fake::created};
   fake::createdPublished = true;
   return true;
@@ -163,3 +190,7 @@ void PlatformClearUnlistedMarks(const char* name) {
   it->second.hidden = false;
   it->second.system = false;
 }
+
+void PlatformForgetFileError() { fake::failed = false; }
+
+const char* PlatformFileError() { return fake::failed ? fake::failure.c_str() : nullptr; }

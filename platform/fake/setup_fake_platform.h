@@ -37,7 +37,8 @@ struct SetupPlatform {
   // "discard NAME", "unmark NAME".
   std::vector<std::string> fileCalls;
   // A primitive made to fail: the failingOccurrence-th call (from 1) whose
-  // entry in fileCalls starts with failingCall ("write-at", "cut", ...).
+  // entry in fileCalls starts with failingCall ("write-at", "cut", ...). Its
+  // reason is "KIND failed" ("write-at failed").
   std::string failingCall;
   int failingOccurrence = 0;
 };

@@ -14,6 +14,10 @@
 // crash leaves an empty or partial file behind; where the file system cannot
 // make unnamed files, it is created under its name (and removed again when it
 // could not be made whole).
+//
+// A failure is told as the system's reason (strerror, in the C locale) or,
+// where this layer itself refuses a file, its own.
+#include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -43,6 +47,27 @@ struct Creation {
   char linkPath[PATH_MAX] = {};  // where it goes (links followed)
 };
 Creation creation;
+
+// The first failure since PlatformForgetFileError: an error number, or a
+// reason of this layer's own.
+struct Failure {
+  bool noted = false;
+  int error = 0;
+  const char* own = nullptr;
+};
+Failure failure;
+
+// Notes the failure unless one is noted already; false, for the caller to
+// return.
+bool Fail(int error, const char* own = nullptr) {
+  if (!failure.noted) failure = Failure{true, error, own};
+  return false;
+}
+
+FileHandle NoFileBecause(int error) {
+  Fail(error);
+  return kNoFile;
+}
 
 // The name as given if anything of that name exists, else the first entry of
 // the current directory that matches it without regard to letter case, else
@@ -91,9 +116,13 @@ bool CreationPath(const char* path, char* target) {
     } else {
       char directory[PATH_MAX];
       DirectoryOf(target, directory, sizeof directory);
-      if (snprintf(target, PATH_MAX, "%s/%s", directory, link) >= PATH_MAX) return false;
+      if (snprintf(target, PATH_MAX, "%s/%s", directory, link) >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+      }
     }
   }
+  errno = ELOOP;
   return false;
 }
 
@@ -109,12 +138,14 @@ ssize_t ReadFullyAt(int fd, void* buffer, size_t size, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-// The count written before the first failure, or -1 when nothing was.
+// The count written before the first failure, or -1 when nothing was;
+// errno tells why it stopped.
 ssize_t WriteFullyAt(int fd, const void* data, size_t size, off_t offset) {
   size_t done = 0;
   while (done < size) {
     const ssize_t n = pwrite(fd, static_cast<const char*>(data) + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;  // no room for another byte
     if (n <= 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
     done += static_cast<size_t>(n);
   }
@@ -191,7 +222,7 @@ bool PlatformFindOrdinaryFile(const char* name) {
 
 bool PlatformClose(FileHandle file) {
   if (file == creation.fd) creation.fd = kNoFile;
-  return close(file) == 0;
+  return close(file) == 0 || Fail(errno);
 }
 
 FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* length) {
@@ -202,11 +233,22 @@ FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* 
   if (fd < 0) {
     // Only a missing file (a dangling link included) may be made anew; an
     // existing one that cannot be rewritten is left as it is.
+    const int openError = errno;
     struct stat info;
-    return stat(resolved, &info) != 0 && errno == ENOENT ? FileOpening::kMissing : FileOpening::kRefused;
+    if (stat(resolved, &info) != 0 && errno == ENOENT) return FileOpening::kMissing;
+    Fail(openError, openError == EISDIR ? kDirectoryReason : nullptr);
+    return FileOpening::kRefused;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || IsReadOnly(info) || info.st_size > UINT32_MAX) {
+  if (fstat(fd, &info) != 0)
+    Fail(errno);
+  else if (!S_ISREG(info.st_mode))
+    Fail(0, "it is not an ordinary file");
+  else if (IsReadOnly(info))
+    Fail(0, kReadOnlyReason);
+  else if (info.st_size > UINT32_MAX)
+    Fail(EFBIG);
+  if (failure.noted) {
     close(fd);
     return FileOpening::kRefused;
   }
@@ -227,38 +269,43 @@ int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, size_t size) 
   const bool same = own >= 0 && fstat(file, &opened) == 0 && fstat(own, &reopened) == 0 &&
                     opened.st_dev == reopened.st_dev && opened.st_ino == reopened.st_ino;
   const ssize_t count = ReadFullyAt(same ? own : file, buffer, size, offset);
+  if (count < 0) Fail(errno);
   if (own >= 0) close(own);
   return static_cast<int>(count);
 }
 
 int PlatformWriteAt(FileHandle file, uint32_t offset, const void* data, size_t size) {
-  return static_cast<int>(WriteFullyAt(file, data, size, offset));
+  const ssize_t written = WriteFullyAt(file, data, size, offset);
+  if (written != static_cast<ssize_t>(size)) Fail(errno);
+  return static_cast<int>(written);
 }
 
-bool PlatformCut(FileHandle file, uint32_t length) { return ftruncate(file, length) == 0; }
+bool PlatformCut(FileHandle file, uint32_t length) { return ftruncate(file, length) == 0 || Fail(errno); }
 
-bool PlatformFlush(FileHandle file) { return fsync(file) == 0; }
+bool PlatformFlush(FileHandle file) { return fsync(file) == 0 || Fail(errno); }
 
 FileHandle PlatformCreateUnpublished(const char* name) {
-  if (creation.fd != kNoFile) return kNoFile;
+  if (creation.fd != kNoFile) return NoFileBecause(EBUSY);
   creation = Creation{};
   char resolved[PATH_MAX];
   ResolveName(name, resolved, sizeof resolved);
   // Nothing of that name, or a dangling link: its end is where the file goes.
   struct stat info;
-  if (stat(resolved, &info) == 0 || errno != ENOENT || !CreationPath(resolved, creation.linkPath)) return kNoFile;
+  if (stat(resolved, &info) == 0) return NoFileBecause(EEXIST);
+  if (errno != ENOENT || !CreationPath(resolved, creation.linkPath)) return NoFileBecause(errno);
   creation.fd = CreateNewFile();
-  if (creation.fd != kNoFile) KeepOwnerReadWrite(creation.fd);
+  if (creation.fd == kNoFile) return NoFileBecause(errno);
+  KeepOwnerReadWrite(creation.fd);
   return creation.fd;
 }
 
 bool PlatformPublish(FileHandle file) {
-  if (file == kNoFile || file != creation.fd) return false;
+  if (file == kNoFile || file != creation.fd) return Fail(EBADF);
   if (creation.unnamed) {
     if (LinkUnnamedFile(file)) {
       creation.named = true;
     } else if (errno == EEXIST || !CopyToNamedFile(file)) {
-      return false;
+      return Fail(errno);
     }
   }
   SyncDirectoryOf(creation.linkPath);
@@ -272,3 +319,18 @@ void PlatformDiscardCreated(const char*) {
 }
 
 void PlatformClearUnlistedMarks(const char*) {}
+
+void PlatformForgetFileError() { failure = Failure{}; }
+
+// strerror's sentence-case reason with its first letter in lower case where
+// the next one is too ("No space left on device" to "no space left on
+// device").
+const char* PlatformFileError() {
+  if (failure.own != nullptr) return failure.own;
+  if (!failure.noted || failure.error == 0) return nullptr;
+  static char reason[128];
+  snprintf(reason, sizeof reason, "%s", strerror(failure.error));
+  if (isupper(static_cast<unsigned char>(reason[0])) && !isupper(static_cast<unsigned char>(reason[1])))
+    reason[0] = static_cast<char>(tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}

@@ -4,7 +4,9 @@ files it may not touch the usual way, file attributes that must survive, a
 file-size limit, a full file system, failing writes, and kill -9 during saves.
 
 Each case runs setup on a pseudo-terminal of its own in a fresh directory,
-changes the player ("1"), leaves with Escape and "Y", and checks the file.
+changes the player ("1"), leaves with Escape and "Y", and checks the file. A
+save that fails must say why on the screen; setup then goes on, and the case
+leaves it with Escape and "N" or, once the cause is gone, saves again.
 Cases that need another user or a mount of their own run only as root.
 
 Usage: save_faults.py PATH_TO_SETUP PATH_TO_WRITE_FAULTS_LIBRARY [unittest arguments]
@@ -20,7 +22,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from setup_pty import SetupOnPty  # noqa: E402
+from setup_pty import MENU, SAVE_QUESTION, SetupOnPty  # noqa: E402
 
 SETUP = None
 WRITE_FAULTS = None
@@ -51,8 +53,6 @@ DEFAULT_FILE = bytes.fromhex(
     "f055" "253e" "00" "05" "01" "f055" + "00" * 37 +
     "06433a5c504d50" + "00" * 19 + "0200" "0100" "00")
 
-MENU = b"Your selection:"  # a trailing blank may come as a cursor move
-SAVE_QUESTION = b"(Y/N/Esc)?"
 LEAVE_ALTERNATE_SCREEN = b"\x1b[?1049l"
 
 
@@ -85,17 +85,36 @@ class SaveFaults(unittest.TestCase):
         with open(self.path(name, directory), "rb") as f:
             return f.read()
 
-    def save_edit(self, directory=None, prefix=(), env=None):
-        """Runs setup, changes the player and saves; the exit code."""
+    def start_edit(self, directory=None, prefix=(), env=None):
+        """Starts setup and changes the player, up to the save question; the
+        run and the offset after the question."""
         run = SetupOnPty(SETUP, directory or self.directory, prefix, env)
+        self.addCleanup(run.close)
         at = run.wait_for(MENU)
         run.send(b"1\x1b")
-        at = run.wait_for(SAVE_QUESTION, at)
+        return run, run.wait_for(SAVE_QUESTION, at)
+
+    def save(self, run, at, fails_with=None, then=b"N"):
+        """Answers "Y". The save must succeed, or fail with one of the reasons
+        fails_with names; after a failure, the answer then is given on the
+        next try, which must succeed when it is "Y". The exit code."""
         run.send(b"Y")
+        reason, at = run.save_outcome(at)
+        if fails_with is None:
+            self.assertIsNone(reason, "the save failed")
+        else:
+            self.assertIn(reason, fails_with, "the save did not fail, or not for that reason")
+            at = run.answer_again(then)
+            if then == b"Y":
+                self.assertIsNone(run.save_outcome(at)[0], "the second try failed")
         code = run.end()
-        run.close()
         self.assertIn(LEAVE_ALTERNATE_SCREEN, run.output[at:], "the terminal was not given back")
         return code
+
+    def save_edit(self, directory=None, prefix=(), env=None, fails_with=None, then=b"N"):
+        """Runs setup, changes the player and saves (see save); the exit code."""
+        run, at = self.start_edit(directory, prefix, env)
+        return self.save(run, at, fails_with, then)
 
     def as_other_user(self):
         return AS_NOBODY if IS_ROOT else ()
@@ -170,6 +189,67 @@ class SaveFaults(unittest.TestCase):
         self.assertNotIn(b"Invalid configuration file version.", run.output)
         self.assertEqual(self.get(), OLD)
 
+    def test_a_file_spoiled_while_setup_runs_is_told_and_saved_once_mended(self):
+        """Between the menu and "Y" another process makes the file one that
+        may not be rewritten. setup says why, keeps the edit, and saves it on
+        Escape, "Y" once the other process has put things right."""
+        def read_only():
+            os.chmod(self.path(), 0o444)
+
+        def writable():
+            os.chmod(self.path(), 0o644)
+
+        def replaced_by(make):
+            def spoil():
+                os.unlink(self.path())
+                make(self.path())
+            return spoil
+
+        def removed():
+            if os.path.isdir(self.path()):
+                os.rmdir(self.path())
+            else:
+                os.unlink(self.path())
+
+        # Root may open a file without write bits, which setup refuses itself.
+        read_only_reasons = ["the file is read-only"] if IS_ROOT else ["permission denied"]
+        cases = [
+            ("made read-only", read_only, writable, read_only_reasons),
+            ("replaced by a directory", replaced_by(os.mkdir), removed, ["it is a directory"]),
+            ("replaced by a FIFO", replaced_by(os.mkfifo), removed, ["it is not an ordinary file"]),
+        ]
+        for name, spoil, mend, reasons in cases:
+            with self.subTest(name):
+                self.put(OLD)
+                os.chmod(self.path(), 0o644)
+                run, at = self.start_edit()
+                spoil()
+                run.send(b"Y")
+                self.assertIn(run.save_outcome(at)[0], reasons)
+                mend()
+                at = run.answer_again(b"Y")
+                self.assertIsNone(run.save_outcome(at)[0], "the second try failed")
+                self.assertEqual(run.end(), 0)
+                self.assertEqual(self.get(), NEW)
+                self.assertOnly(["TUNEYARD.CFG"])
+
+    def test_a_save_into_a_deleted_directory_is_told_and_setup_left_as_usual(self):
+        self.put(OLD)
+        run, at = self.start_edit()
+        shutil.rmtree(self.directory)
+        self.assertEqual(self.save(run, at, fails_with=["no such file or directory"]), 0)
+        os.mkdir(self.directory)  # for tearDown
+
+    @unittest.skipUnless(IS_ROOT, "needs a mount of its own")
+    def test_a_first_run_on_a_read_only_mount_tells_why_each_save_fails(self):
+        media = self.path("media")
+        os.mkdir(media)
+        if subprocess.run(["mount", "--bind", "-o", "ro", media, media], capture_output=True).returncode != 0:
+            self.skipTest("no read-only bind mount can be made here")
+        self.mounted = media
+        self.assertEqual(self.save_edit(directory=media, fails_with=["read-only file system"]), 0)
+        self.assertOnly([], media)
+
     def test_a_fifo_renamed_over_the_file_at_any_moment_never_holds_setup(self):
         """The name holds a file and a FIFO by turns while setup starts, 600
         times: each start reaches the menu or refuses the FIFO as unwritable,
@@ -222,14 +302,14 @@ class SaveFaults(unittest.TestCase):
 
     # --- Limits and full media ---------------------------------------------
 
-    def test_file_size_limit_fails_the_save_silently(self):
+    def test_file_size_limit_fails_the_save_and_says_so(self):
         for limit, old in [(0, None), (0, OLD), (100, OLD), (100, None)]:
             with self.subTest(limit=limit, old_file=old is not None):
                 if os.path.exists(self.path()):
                     os.unlink(self.path())
                 if old:
                     self.put(old)
-                code = self.save_edit(prefix=["prlimit", f"--fsize={limit}", "--"])
+                code = self.save_edit(prefix=["prlimit", f"--fsize={limit}", "--"], fails_with=["file too large"])
                 self.assertEqual(code, 0)
                 self.assertOnly(["TUNEYARD.CFG"] if old else [])
                 if old:
@@ -248,7 +328,8 @@ class SaveFaults(unittest.TestCase):
         self.assertEqual(self.get(directory=media), NEW)
         os.unlink(self.path(directory=media))
         subprocess.run(["dd", "if=/dev/zero", f"of={media}/filler2", "bs=4k"], capture_output=True)
-        self.assertEqual(self.save_edit(directory=media), 0)  # the first run's file cannot be made
+        # Neither the first run's file nor the user's can be made.
+        self.assertEqual(self.save_edit(directory=media, fails_with=["no space left on device"]), 0)
         self.assertOnly(["filler", "filler2"], media)
 
     def test_a_fuse_fat_file_system_takes_the_first_file_and_every_save(self):
@@ -273,7 +354,9 @@ class SaveFaults(unittest.TestCase):
 
     def test_failing_writes_and_flushes_leave_the_old_file_or_none(self):
         # Only the first save meets the fault: with no file before, that is
-        # the first run's, and the user's own save then makes the file.
+        # the first run's, and the user's own save then makes the file; with
+        # one, the user's save fails, the old file stays whole, and the second
+        # try saves the edit.
         for fault in ["short:0", "short:50", "short:155", "fsync"]:
             for old in [OLD, None]:
                 with self.subTest(fault=fault, old_file=old is not None):
@@ -283,11 +366,20 @@ class SaveFaults(unittest.TestCase):
                         self.put(old)
                     env = dict(os.environ, TERM="xterm-256color", LD_PRELOAD=WRITE_FAULTS,
                                TUNEYARD_WRITE_FAULT=fault)
-                    self.assertEqual(self.save_edit(env=env), 0)
+                    run, at = self.start_edit(env=env)
+                    if old:
+                        run.send(b"Y")
+                        self.assertEqual(run.save_outcome(at)[0], "input/output error")
+                        self.assertEqual(self.get(), old)
+                        at = run.answer_again(b"Y")
+                        self.assertIsNone(run.save_outcome(at)[0], "the second try failed")
+                        self.assertEqual(run.end(), 0)
+                    else:
+                        self.assertEqual(self.save(run, at), 0)
                     self.assertOnly(["TUNEYARD.CFG"])
                     expected = bytearray(DEFAULT_FILE)
                     expected[26] = 1
-                    self.assertEqual(self.get(), old or bytes(expected))
+                    self.assertEqual(self.get(), NEW if old else bytes(expected))
 
     # --- Crashes -------------------------------------------------------------
 

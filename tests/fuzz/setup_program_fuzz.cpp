@@ -11,6 +11,10 @@
 //   exit code 1 and never written;
 // - every save writes 156 bytes; a save that found no room leaves the file as
 //   it was;
+// - each "Y" at the save question saves once; a save that succeeds ends the
+//   program with exit code 0, one that fails (a directory of the name, no
+//   room for a new file) is told on the line below the question and the next
+//   key brings the menu back;
 // - a saved record differs from the loaded one only in fields the user
 //   commanded: the cycled ones by exactly the steps taken, the reserved block
 //   and the format marks never; and it is what the menu showed at the save.
@@ -81,6 +85,18 @@ const Field kFields[] = {
     {'C', ") Surround Sound (DMP v2.71+ Only): ", 155, 1, nullptr, false},
 };
 constexpr const char* kSaveQuestion = "Do you want to save changes (Y/N/Esc)? ";
+constexpr const char* kSaveFailed = "TUNEYARD.CFG could not be saved: ";
+
+// Whether the screen waits behind the notice of a failed save, which the
+// fake platform's short reasons keep to one row.
+bool WaitsAtSaveFailure(const Screen& screen) {
+  std::string row = RowText(screen, screen.cursorRow);
+  row.erase(row.find_last_not_of(' ') + 1);
+  const std::string start = kSaveFailed;
+  const std::string end = ". Press a key.";
+  return row.size() > start.size() + end.size() && row.compare(0, start.size(), start) == 0 &&
+         row.compare(row.size() - end.size(), end.size(), end) == 0 && screen.cursorColumn == row.size();
+}
 
 const Field* FieldOfCommand(uint8_t command) {
   for (const Field& field : kFields) {
@@ -227,13 +243,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int lastSelectionRow = -1;
   const char* expectedPrompt = nullptr;  // what the next read must wait behind
   bool expectMenu = false;
+  // Saves that cannot succeed: into a directory, or a new file without room.
+  const bool savesFail = kind == kDirectory || (kind == kMissing && freeSpace < kRecordSize);
+  bool expectSaveFailure = false;
+  int answeredYes = 0;
+  size_t savedAtKey = SIZE_MAX;  // the key whose "Y" saved
   for (size_t i = 0; i < platform.keysReadAfter.size(); ++i) {
     const Screen& screen = platform.presented.at(platform.keysReadAfter[i] - 1);
     const int selectionRow = SelectionRow(screen);
     if (expectedPrompt && !WaitsAtPrompt(screen, expectedPrompt)) FuzzFailure("a command did not ask its question");
     if (expectMenu && selectionRow < 0) FuzzFailure("a command that asks nothing did not return to the menu");
+    if (expectSaveFailure && !WaitsAtSaveFailure(screen)) FuzzFailure("a failed save was not told");
     expectedPrompt = nullptr;
-    expectMenu = false;
+    expectMenu = expectSaveFailure;  // the key after the notice
+    expectSaveFailure = false;
+    const uint8_t answer =
+        Upper(KeystrokeCharacter(keys[i]) != 0 ? KeystrokeCharacter(keys[i]) : KeystrokeScanCode(keys[i]));
+    if (WaitsAtPrompt(screen, kSaveQuestion) && answer == 'Y') {
+      ++answeredYes;
+      if (savesFail)
+        expectSaveFailure = true;
+      else
+        savedAtKey = i;
+    }
     if (selectionRow < 0) continue;
     lastMenu = &screen;
     lastSelectionRow = selectionRow;
@@ -253,10 +285,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  if (expectSaveFailure && !WaitsAtSaveFailure(platform.presented.back())) FuzzFailure("a failed save was not told");
   const int startSaves = kind == kOrdinary ? 0 : 1;
   const int userSaves = saves - startSaves;
-  if (userSaves != 0 && userSaves != 1) FuzzFailure("a save that the user did not ask for, or several");
-  if (userSaves == 1 && exitCode != 0) FuzzFailure("the program goes on after a save");
+  if (userSaves != answeredYes) FuzzFailure("a save that the user did not ask for, or one not made");
+  if (savedAtKey != SIZE_MAX && (savedAtKey + 1 != platform.keysReadAfter.size() || exitCode != 0))
+    FuzzFailure("the program goes on after a save");
   if (exitCode != 0 && exitCode != 2) FuzzFailure("an exit code of neither a leave nor closed input");
 
   // A loaded file holds the record already: only a created one needs room.

@@ -37,7 +37,6 @@ what both can show:
 import argparse
 import json
 import os
-import select
 import shutil
 import struct
 import subprocess
@@ -294,32 +293,6 @@ def collect_dos(process, scenarios, work):
 
 # --- Terminal ----------------------------------------------------------------
 
-POLL_SYSCALLS = {"7": 3, "271": 3}  # poll (timeout argument), ppoll (timespec argument)
-
-
-def waits_for_a_key(pty):
-    """True when setup sleeps in poll with no timeout and every byte sent to it
-    has been read. Polling the slave moves what the pty still holds in its
-    buffers into the line discipline first, so nothing in flight is missed."""
-    slave = os.open(pty.slave_path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        poller = select.poll()
-        poller.register(slave, select.POLLIN)
-        if poller.poll(0):
-            return False
-    finally:
-        os.close(slave)
-    try:
-        with open(f"/proc/{pty.process.pid}/syscall") as f:
-            fields = f.read().split()
-    except OSError:
-        return False
-    if not fields or fields[0] not in POLL_SYSCALLS:
-        return False
-    timeout = int(fields[POLL_SYSCALLS[fields[0]]], 16)
-    return timeout == 0 if fields[0] == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
-
-
 def drain(pty):
     """Reads all the output written so far (a select on the master also
     pushes what the pty still buffers)."""
@@ -335,7 +308,7 @@ def run_terminal_scenario(setup, terminal_snapshots, scenario, work):
     try:
         for key in scenario.keys + [None]:
             deadline = time.monotonic() + GUARD_SECONDS
-            while not waits_for_a_key(pty):
+            while not pty.waits_for_a_key():
                 if pty.process.poll() is not None:
                     break
                 if time.monotonic() > deadline:
@@ -479,6 +452,11 @@ def check_expectations(scenario, data, record):
     elif "file_size" in expected and (not isinstance(record.file_state, bytes)
                                       or len(record.file_state) != expected["file_size"]):
         problems.append(f"{scenario.name}: {CONFIG} is not {expected['file_size']} bytes")
+    for text in expected.get("shown", []):
+        shown = sum(1 for wait in record.waits if any(row_text(wait, row) == text for row in range(ROWS)))
+        if shown != expected["shown"][text]:
+            problems.append(f"{scenario.name}: {shown} key waits show the row {text!r}, "
+                            f"the scenario expects {expected['shown'][text]}")
     return problems
 
 

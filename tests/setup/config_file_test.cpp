@@ -16,6 +16,11 @@ class ConfigFileTest : public ::testing::Test {
     LoadConfig(&record);
     return record;
   }
+  // "" when the record was saved, else the reason the save gives.
+  static std::string SaveFailure(const ConfigRecord& record) {
+    const char* reason = nullptr;
+    return SaveConfig(record, &reason) ? "" : reason;
+  }
 };
 
 TEST_F(ConfigFileTest, ExistsOnlyForOrdinaryFiles) {
@@ -86,24 +91,24 @@ TEST_F(ConfigFileTest, SaveRewritesTheWholeFileWith156Bytes) {
   std::vector<uint8_t> old(300, 0x11);
   PutFile(old);
   const ConfigRecord record = PatternedRecord();
-  SaveConfig(record);
+  EXPECT_EQ(SaveFailure(record), "");
   EXPECT_EQ(file().bytes, Bytes(record));
   EXPECT_EQ(Bytes(record), Bytes(PatternedRecord()));  // the record is not changed
 }
 
 TEST_F(ConfigFileTest, SaveThatCannotCreateLeavesTheOldFileAlone) {
   struct Case {
-    const char* what;
+    const char* reason;
     bool readOnly, directory;
   };
-  const Case cases[] = {{"read-only file", true, false}, {"directory of that name", false, true}};
+  const Case cases[] = {{"the file is read-only", true, false}, {"it is a directory", false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.reason);
     fake::ResetPlatform();
     PutFile({1, 2, 3});
     file().readOnly = c.readOnly;
     file().directory = c.directory;
-    SaveConfig(DefaultRecord());
+    EXPECT_EQ(SaveFailure(DefaultRecord()), c.reason);
     EXPECT_EQ(file().bytes, (std::vector<uint8_t>{1, 2, 3}));
   }
 }
@@ -114,12 +119,12 @@ TEST_F(ConfigFileTest, SaveOnAFullMediumKeepsThePreviousFileOrSucceedsInPlace) {
   const std::vector<uint8_t> previous = Bytes(PatternedRecord());
   PutFile(previous);
   fake::Platform().freeSpace = 0;
-  SaveConfig(DefaultRecord());
+  EXPECT_EQ(SaveFailure(DefaultRecord()), "");
   EXPECT_EQ(file().bytes, Bytes(DefaultRecord()));
 
   const std::vector<uint8_t> shorter(previous.begin(), previous.begin() + 100);
   PutFile(shorter);
-  SaveConfig(DefaultRecord());
+  EXPECT_EQ(SaveFailure(DefaultRecord()), "the medium is full");
   EXPECT_EQ(file().bytes, shorter);
 }
 
@@ -131,7 +136,7 @@ TEST_F(ConfigFileTest, RoundTripKeepsReservedBytesAndOutOfRangeValues) {
   PutFile(Bytes(record));
   const ConfigRecord loaded = Loaded();
   ASSERT_TRUE(FormatIsCurrent(loaded));
-  SaveConfig(loaded);
+  EXPECT_EQ(SaveFailure(loaded), "");
   EXPECT_EQ(file().bytes, Bytes(record));
 }
 

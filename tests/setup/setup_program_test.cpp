@@ -87,11 +87,36 @@ TEST_F(SetupProgramTest, RefusesWrongMarksOrAnUnwritableFileWithTwoLinesBelowThe
 
 TEST_F(SetupProgramTest, DirectoryOfTheNameLeavesTheDefaultsInMemory) {
   platform().files[kConfigFileName].directory = true;
-  fake::TypeText("1\x1bY");
-  EXPECT_EQ(RunSetup(), kExitDone);  // the failed saves are not reported
+  fake::TypeText("1\x1bY \x1bN");
+  EXPECT_EQ(RunSetup(), kExitDone);
   EXPECT_TRUE(platform().files[kConfigFileName].directory);
   const Screen& menuAfterEdit = platform().presented[1];
   EXPECT_EQ(fake::RowText(menuAfterEdit, 7).substr(0, 28), "1) Player to use: DMP Player");
+}
+
+// Screens of a save that fails once: the menu, the question, the notice, the
+// menu again with the edit, the question, and the cleared screen.
+TEST_F(SetupProgramTest, AFailedSaveIsToldAndTheEditsStayForAnotherTry) {
+  fileBytes() = Bytes(DefaultRecord());
+  platform().failingCall = "write-at";
+  platform().failingOccurrence = 1;
+  fake::TypeText("1\x1bY");
+  fake::PressExtendedKey(65);  // F7, taken whole: not the IRQ command
+  fake::TypeText("\x1bY");
+  EXPECT_EQ(RunSetup(), kExitDone);
+  std::vector<uint8_t> edited = Bytes(DefaultRecord());
+  edited[kPlayerOffset] = 1;
+  EXPECT_EQ(fileBytes(), edited);
+  ASSERT_EQ(platform().presented.size(), 7u);
+  const Screen& notice = platform().presented[3];
+  const std::string question = "Do you want to save changes (Y/N/Esc)? ";
+  const std::string line = "TUNEYARD.CFG could not be saved: write-at failed. Press a key.";
+  EXPECT_EQ(fake::RowText(notice, 23), question + std::string(80 - question.size(), ' '));
+  EXPECT_EQ(fake::RowText(notice, 24), line + std::string(80 - line.size(), ' '));
+  EXPECT_EQ(notice.cells[24][0].attribute, 0x0A);  // light green, as the question
+  EXPECT_EQ(notice.cursorRow, 24);
+  EXPECT_EQ(notice.cursorColumn, static_cast<int>(line.size()));
+  EXPECT_EQ(fake::RowText(platform().presented[4], 7).substr(0, 28), "1) Player to use: DMP Player");
 }
 
 // A hidden or system file is not listed, so the run starts as a first one,

@@ -3,6 +3,7 @@ end-to-end tests that drive it byte by byte: it leads a new session with the
 terminal as its controlling one, as under a terminal emulator."""
 import fcntl
 import os
+import re
 import resource
 import select
 import struct
@@ -13,6 +14,10 @@ import time
 # Guards against a hang, not measures.
 WAIT_SECONDS = 20.0
 WRITE_SYSCALL = 1  # x86-64
+POLL_SYSCALLS = {"7": 3, "271": 3}  # x86-64 poll (timeout argument), ppoll (timespec argument)
+MENU = b"Your selection:"  # a trailing blank may come as a cursor move
+SAVE_QUESTION = b"(Y/N/Esc)?"
+SAVE_FAILED = re.compile(rb"TUNEYARD\.CFG could not be saved: ([^.\x1b]*)\. Press a key\.")
 
 
 class SetupOnPty:
@@ -62,6 +67,66 @@ class SetupOnPty:
 
     def send(self, data):
         os.write(self.master, data)
+
+    def waits_for_a_key(self):
+        """True when setup sleeps in poll with no timeout and every byte sent to
+        it has been read. Polling the slave moves what the pty still holds in
+        its buffers into the line discipline first, so nothing in flight is
+        missed."""
+        slave = os.open(self.slave_path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            poller = select.poll()
+            poller.register(slave, select.POLLIN)
+            if poller.poll(0):
+                return False
+        finally:
+            os.close(slave)
+        try:
+            with open(f"/proc/{self.process.pid}/syscall") as f:
+                fields = f.read().split()
+        except OSError:
+            return False
+        if not fields or fields[0] not in POLL_SYSCALLS:
+            return False
+        timeout = int(fields[POLL_SYSCALLS[fields[0]]], 16)
+        return timeout == 0 if fields[0] == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
+
+    def wait_for_a_key_wait(self):
+        """Reads the output until setup has taken every key sent and waits for
+        the next."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not self.waits_for_a_key():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"setup never waited for a key; output ends {self.output[-300:]!r}")
+            self.read_some(0.01)
+
+    def save_outcome(self, start):
+        """After "Y" at the save question: (None, start) when setup ended,
+        having saved; (the reason it showed, the offset after it) when it told
+        that the save failed and waits for a key."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        while True:
+            told = SAVE_FAILED.search(self.output, start)
+            if told:
+                return told.group(1).decode("ascii"), told.end()
+            if not self.read_some(deadline - time.monotonic()):
+                if self.process.poll() is not None:
+                    self.end()
+                    return None, start
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"setup neither ended nor told a failed save; output ends "
+                                         f"{self.output[-300:]!r}")
+
+    def answer_again(self, answer):
+        """From the notice of a failed save: a key, the menu again, Escape, and
+        the answer to the save question; the offset after the question."""
+        self.send(b" ")
+        self.wait_for_a_key_wait()
+        at = len(self.output)
+        self.send(b"\x1b")  # Escape and the answer sent at once would be Alt and the answer
+        at = self.wait_for(SAVE_QUESTION, at)
+        self.send(answer)
+        return at
 
     def modes(self):
         return termios.tcgetattr(self.master)

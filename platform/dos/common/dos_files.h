@@ -1,11 +1,20 @@
 // DOS file services, int 21h, on names in the current directory. Every call
-// reports failure (carry set) as a false or negative result; only
-// DosGetAttributes tells which error it was.
+// reports failure (carry set) as a false or negative result and leaves the
+// DOS error code in dosError, as C leaves errno.
 #pragma once
 
 #include <stdint.h>
 
 using DosHandle = int16_t;
+
+// The error code (AX) of the last call that failed.
+inline uint16_t dosError;
+
+// Notes the error code of a call when it failed; the failure.
+inline bool DosFailed(bool failed, uint16_t code) {
+  if (failed) dosError = code;
+  return failed;
+}
 
 // File attribute bits as int 21h AH=43h and AH=4Eh use them.
 constexpr uint16_t kDosReadOnly = 0x01;
@@ -13,8 +22,9 @@ constexpr uint16_t kDosHidden = 0x02;
 constexpr uint16_t kDosSystem = 0x04;
 constexpr uint16_t kDosDirectory = 0x10;
 
-// DOS error code 2: no entry of that name.
-constexpr int32_t kDosFileNotFound = 2;
+// DOS error codes.
+constexpr uint16_t kDosFileNotFound = 2;    // no entry of that name
+constexpr uint16_t kDosFailOnInt24 = 0x53;  // the critical error handler answered "fail"
 
 // Origins of int 21h AH=42h, in AL.
 constexpr uint8_t kDosFromStart = 0;
@@ -34,17 +44,16 @@ inline bool DosFindFirst(const char* name, uint16_t attributes) {
   uint16_t result = 0x4E00;
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "c"(attributes), "d"(name) : "memory");
-  return !failed;
+  return !DosFailed(failed, result);
 }
 
-// int 21h AH=43h AL=00h GET FILE ATTRIBUTES: the attributes, or the DOS error
-// code negated (-kDosFileNotFound when there is no such entry).
+// int 21h AH=43h AL=00h GET FILE ATTRIBUTES: the attributes, or -1.
 inline int32_t DosGetAttributes(const char* name) {
   uint16_t result = 0x4300;
   uint16_t found;
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=c"(found), "=@ccc"(failed) : "d"(name) : "memory");
-  return failed ? -int32_t{result} : int32_t{found};
+  return DosFailed(failed, result) ? -1 : int32_t{found};
 }
 
 // int 21h AX=4301h SET FILE ATTRIBUTES to CX.
@@ -52,7 +61,7 @@ inline bool DosSetAttributes(const char* name, uint16_t attributes) {
   uint16_t result = 0x4301;
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "c"(attributes), "d"(name) : "memory");
-  return !failed;
+  return !DosFailed(failed, result);
 }
 
 // int 21h AH=3Dh OPEN EXISTING FILE; access in AL (2 read/write). A handle,
@@ -61,7 +70,7 @@ inline DosHandle DosOpen(const char* name, uint8_t access) {
   uint16_t result = static_cast<uint16_t>(0x3D00 | access);
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "d"(name) : "memory");
-  return failed ? DosHandle{-1} : static_cast<DosHandle>(result);
+  return DosFailed(failed, result) ? DosHandle{-1} : static_cast<DosHandle>(result);
 }
 
 // int 21h AH=3Ch CREATE OR TRUNCATE FILE with attributes CX. A handle, or -1.
@@ -69,7 +78,7 @@ inline DosHandle DosCreate(const char* name, uint16_t attributes) {
   uint16_t result = 0x3C00;
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "c"(attributes), "d"(name) : "memory");
-  return failed ? DosHandle{-1} : static_cast<DosHandle>(result);
+  return DosFailed(failed, result) ? DosHandle{-1} : static_cast<DosHandle>(result);
 }
 
 // Functions of DosTransfer, in AH.
@@ -83,7 +92,7 @@ inline int32_t DosTransfer(uint8_t function, DosHandle handle, const void* buffe
   uint16_t result = static_cast<uint16_t>(function << 8);
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle), "c"(size), "d"(buffer) : "memory");
-  return failed ? -1 : int32_t{result};
+  return DosFailed(failed, result) ? -1 : int32_t{result};
 }
 
 inline int32_t DosRead(DosHandle handle, void* buffer, uint16_t size) {
@@ -99,7 +108,7 @@ inline bool DosClose(DosHandle handle) {
   uint16_t result = 0x3E00;
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "b"(handle) : "memory");
-  return !failed;
+  return !DosFailed(failed, result);
 }
 
 // int 21h AH=41h DELETE FILE.
@@ -107,7 +116,7 @@ inline bool DosDelete(const char* name) {
   uint16_t result = 0x4100;
   bool failed;
   asm volatile("int $0x21" : "+a"(result), "=@ccc"(failed) : "d"(name) : "memory");
-  return !failed;
+  return !DosFailed(failed, result);
 }
 
 // int 21h AH=42h SET CURRENT FILE POSITION to offset from origin (AL). The
@@ -120,5 +129,5 @@ inline int32_t DosSeek(DosHandle handle, uint8_t origin, uint32_t offset) {
                : "+a"(ax), "+d"(dx), "=@ccc"(failed)
                : "b"(handle), "c"(static_cast<uint16_t>(offset >> 16))
                : "memory");
-  return failed ? -1 : static_cast<int32_t>(uint32_t{dx} << 16 | ax);
+  return DosFailed(failed, ax) ? -1 : static_cast<int32_t>(uint32_t{dx} << 16 | ax);
 }

@@ -3,10 +3,12 @@
 #include "platform/dos/common/dos_vectors.h"
 
 extern "C" void FailCriticalError();
+extern "C" volatile uint16_t CriticalErrorCode;  // the low byte of DI at the last fault
 
 namespace {
 
 constexpr uint8_t kCriticalErrorInterrupt = 0x24;
+constexpr uint16_t kFirstDeviceError = 0x13;  // the error code of critical error 0
 
 bool hooked;
 FarPointer previous;
@@ -28,3 +30,5 @@ void RestoreCriticalErrors() {
   DosSetVector(kCriticalErrorInterrupt, previous);
   hooked = false;
 }
+
+uint16_t LastCriticalError() { return static_cast<uint16_t>(kFirstDeviceError + CriticalErrorCode); }

@@ -13,7 +13,12 @@
 // is deleted when it could not be made whole. A file marked read-only, a
 // directory of that name, or a file that DOS will not open for writing is
 // left as it is.
+//
+// A failure is told by the meaning of its DOS error code; a device fault
+// that the critical error handler failed, by the fault's own code; a write
+// that DOS cut short, as a full disk.
 #include "platform/dos/common/dos_files.h"
+#include "platform/dos/setup/critical_errors.h"
 #include "setup/setup_platform.h"
 
 namespace {
@@ -30,12 +35,69 @@ uint16_t BlockSize(size_t size) { return size > 0xFFFF ? 0xFFFF : static_cast<ui
 // The attributes of the file PlatformOpenReadWrite opened last.
 uint16_t rewrittenAttributes;
 
+// DOS error codes of this layer's own, beside those DOS gives.
+constexpr uint16_t kDiskFull = 0x27;  // DOS 4's "insufficient disk space"
+constexpr uint16_t kReadOnlyFile = 0x100;
+constexpr uint16_t kDirectory = 0x101;
+
+// The error code of the first failure since PlatformForgetFileError; 0 for
+// none.
+uint16_t firstError;
+
+void Note(uint16_t code) {
+  if (code == kDosFailOnInt24) code = LastCriticalError();
+  if (firstError == 0) firstError = code;
+}
+
+struct Reason {
+  uint16_t code;
+  const char* text;
+};
+
+// clang-format off
+constexpr Reason kReasons[] = {
+    {kDosFileNotFound, "the file was not found"},
+    {0x03,             "the directory was not found"},
+    {0x04,             "too many files are open"},
+    {0x05,             "access denied"},
+    {0x0F,             "the drive does not exist"},
+    {0x13,             "the disk is write-protected"},
+    {0x14,             "the drive is unknown"},
+    {0x15,             "the drive is not ready"},
+    {0x17,             "the disk has a data error"},
+    {0x19,             "the disk has a seek error"},
+    {0x1A,             "the disk is of an unknown kind"},
+    {0x1B,             "a sector was not found"},
+    {0x1D,             "the disk cannot be written"},
+    {0x1E,             "the disk cannot be read"},
+    {0x1F,             "the drive failed"},
+    {0x20,             "the file is in use"},
+    {0x21,             "the file is locked"},
+    {0x22,             "the wrong disk is in the drive"},
+    {kDiskFull,        "the disk is full"},
+    {kReadOnlyFile,    kReadOnlyReason},
+    {kDirectory,       kDirectoryReason},
+};
+// clang-format on
+
+// "DOS error " and the code in hexadecimal, for a code without a text.
+const char* UnknownReason(uint16_t code) {
+  static char text[] = "DOS error 00h";
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  text[10] = kDigits[(code >> 4) & 0xF];
+  text[11] = kDigits[code & 0xF];
+  return text;
+}
+
 // A read or write (DosTransfer's function) at offset from the start. Out of
 // line: one body for the reads, writes and cuts keeps the program small.
 [[gnu::noinline]] int TransferAt(uint8_t function, FileHandle file, uint32_t offset, const void* buffer, size_t size) {
   const DosHandle handle = static_cast<DosHandle>(file);
-  if (DosSeek(handle, kDosFromStart, offset) != static_cast<int32_t>(offset)) return -1;
-  return static_cast<int>(DosTransfer(function, handle, buffer, BlockSize(size)));
+  const int32_t count = DosSeek(handle, kDosFromStart, offset) == static_cast<int32_t>(offset)
+                            ? DosTransfer(function, handle, buffer, BlockSize(size))
+                            : -1;
+  if (count < 0) Note(dosError);
+  return static_cast<int>(count);
 }
 
 }  // namespace
@@ -45,16 +107,32 @@ bool PlatformFindOrdinaryFile(const char* name) {
   return DosFindFirst(name, kOrdinaryFile);
 }
 
-bool PlatformClose(FileHandle file) { return DosClose(static_cast<DosHandle>(file)); }
+bool PlatformClose(FileHandle file) {
+  if (DosClose(static_cast<DosHandle>(file))) return true;
+  Note(dosError);
+  return false;
+}
 
 FileOpening PlatformOpenReadWrite(const char* name, FileHandle* file, uint32_t* length) {
   const DosHandle handle = DosOpen(name, kReadWrite);
+  const uint16_t openError = dosError;
   const int32_t attributes = DosGetAttributes(name);
-  // Only a name without an entry may be created: a file that DOS merely
-  // failed to look at is never cut to nothing.
-  if (handle < 0) return attributes == -kDosFileNotFound ? FileOpening::kMissing : FileOpening::kRefused;
+  if (handle < 0) {
+    // Only a name without an entry may be created: a file that DOS merely
+    // failed to look at is never cut to nothing.
+    if (attributes < 0 && dosError == kDosFileNotFound) return FileOpening::kMissing;
+    // Where DOS only says "access denied", the entry's marks tell why.
+    if (attributes >= 0 && (attributes & kDosDirectory) != 0)
+      Note(kDirectory);
+    else if (attributes >= 0 && (attributes & kDosReadOnly) != 0)
+      Note(kReadOnlyFile);
+    else
+      Note(openError);
+    return FileOpening::kRefused;
+  }
   const int32_t size = DosSeek(handle, kDosFromEnd, 0);
   if (attributes < 0 || size < 0) {
+    Note(dosError);
     DosClose(handle);
     return FileOpening::kRefused;
   }
@@ -68,13 +146,18 @@ int PlatformReadAt(FileHandle file, uint32_t offset, void* buffer, size_t size) 
   return TransferAt(kDosReadFromFile, file, offset, buffer, size);
 }
 
+// DOS tells a full disk only by writing fewer bytes than asked.
 int PlatformWriteAt(FileHandle file, uint32_t offset, const void* data, size_t size) {
-  return TransferAt(kDosWriteToFile, file, offset, data, size);
+  const int written = TransferAt(kDosWriteToFile, file, offset, data, size);
+  if (written >= 0 && static_cast<size_t>(written) < size) Note(kDiskFull);
+  return written;
 }
 
 bool PlatformCut(FileHandle file, uint32_t length) {
   if (TransferAt(kDosWriteToFile, file, length, transferArea, 0) != 0) return false;  // a write of none cuts
-  return DosSeek(static_cast<DosHandle>(file), kDosFromEnd, 0) >= static_cast<int32_t>(length);
+  const int32_t end = DosSeek(static_cast<DosHandle>(file), kDosFromEnd, 0);
+  if (end < 0) Note(dosError);
+  return end >= static_cast<int32_t>(length);
 }
 
 // DOS writes through to the disk when a file is closed; nothing is kept to
@@ -83,7 +166,9 @@ bool PlatformFlush(FileHandle) { return true; }
 
 FileHandle PlatformCreateUnpublished(const char* name) {
   const DosHandle handle = DosCreate(name, kOrdinaryFile);
-  return handle < 0 ? kNoFile : handle;
+  if (handle >= 0) return handle;
+  Note(dosError);
+  return kNoFile;
 }
 
 bool PlatformPublish(FileHandle) { return true; }
@@ -94,4 +179,13 @@ void PlatformDiscardCreated(const char* name) { DosDelete(name); }
 void PlatformClearUnlistedMarks(const char* name) {
   if ((rewrittenAttributes & kUnlisted) != 0)
     DosSetAttributes(name, static_cast<uint16_t>(rewrittenAttributes & ~kUnlisted));
+}
+
+void PlatformForgetFileError() { firstError = 0; }
+
+const char* PlatformFileError() {
+  if (firstError == 0) return nullptr;
+  for (const Reason& reason : kReasons)
+    if (reason.code == firstError) return reason.text;
+  return UnknownReason(firstError);
 }

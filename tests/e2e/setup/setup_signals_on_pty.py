@@ -151,11 +151,15 @@ class SetupSignals(unittest.TestCase):
                 self.assertTrue(left.endswith(LEAVE), left[-60:])
 
     def test_a_file_size_limit_makes_the_first_save_fail_without_ending_setup(self):
+        """SIGXFSZ does not end setup: the write fails, and the save says so."""
         setup = self.start(file_size_limit=0)
         setup.wait_for(b"Your selection:")  # after writing the default file, the first thing it does
         setup.send(b"\x1b")
-        setup.wait_for(b"Do you want to save changes (Y/N/Esc)?")
+        at = setup.wait_for(b"Do you want to save changes (Y/N/Esc)?")
         setup.send(b"Y")
+        reason, at = setup.save_outcome(at)
+        self.assertEqual(reason, "file too large")
+        setup.answer_again(b"N")
         self.assertEqual(setup.end(), 0)
         self.assertEqual(setup.modes(), setup.modes_before)
         self.assertTrue(setup.output.endswith(LEAVE), setup.output[-40:])

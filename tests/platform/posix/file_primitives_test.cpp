@@ -62,6 +62,11 @@ class PosixFilesTest : public ::testing::Test {
     LoadConfig(&record);
     return record;
   }
+  // "" when the record was saved, else the reason the save gives.
+  static std::string Save(const ConfigRecord& record) {
+    const char* reason = nullptr;
+    return SaveConfig(record, &reason) ? "" : reason;
+  }
   static ConfigRecord Record(const std::vector<uint8_t>& bytes) {
     ConfigRecord record;
     std::copy(bytes.begin(), bytes.end(), record.bytes);
@@ -73,7 +78,7 @@ class PosixFilesTest : public ::testing::Test {
 
 TEST_F(PosixFilesTest, LoadsAndSavesInTheCurrentDirectory) {
   EXPECT_FALSE(ConfigFileExists(kConfigFileName));
-  SaveConfig(Record(Image(1)));
+  EXPECT_EQ(Save(Record(Image(1))), "");
   EXPECT_TRUE(ConfigFileExists(kConfigFileName));
   EXPECT_EQ(Get(kConfigFileName), Image(1));
   std::vector<uint8_t> longer = Image(2);
@@ -81,7 +86,7 @@ TEST_F(PosixFilesTest, LoadsAndSavesInTheCurrentDirectory) {
   Put(kConfigFileName, longer);
   const ConfigRecord loaded = Load();
   EXPECT_EQ(std::vector<uint8_t>(loaded.bytes, loaded.bytes + 156), Image(2));
-  SaveConfig(Load());
+  EXPECT_EQ(Save(Load()), "");
   EXPECT_EQ(Get(kConfigFileName), Image(2));
   Put(kConfigFileName, std::vector<uint8_t>(155, 2));
   EXPECT_FALSE(FormatIsCurrent(Load()));
@@ -89,12 +94,12 @@ TEST_F(PosixFilesTest, LoadsAndSavesInTheCurrentDirectory) {
 
 TEST_F(PosixFilesTest, NewFileTakesTheUmaskAndAnOldOneKeepsItsMode) {
   const mode_t old = umask(022);
-  SaveConfig(Record(Image(1)));
+  EXPECT_EQ(Save(Record(Image(1))), "");
   struct stat info;
   ASSERT_EQ(stat(kConfigFileName, &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
   ASSERT_EQ(chmod(kConfigFileName, 0640), 0);
-  SaveConfig(Record(Image(2)));
+  EXPECT_EQ(Save(Record(Image(2))), "");
   ASSERT_EQ(stat(kConfigFileName, &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   umask(old);
@@ -111,7 +116,7 @@ TEST_F(PosixFilesTest, NewFileIsTheOwnersToReadAndWriteWhateverTheUmask) {
     SCOPED_TRACE(c.mask);
     unlink(kConfigFileName);
     const mode_t old = umask(c.mask);
-    SaveConfig(Record(Image(1)));
+    EXPECT_EQ(Save(Record(Image(1))), "");
     umask(old);
     struct stat info;
     ASSERT_EQ(stat(kConfigFileName, &info), 0);
@@ -125,14 +130,16 @@ TEST_F(PosixFilesTest, ReadOnlyFileIsFoundButNeitherLoadedNorReplaced) {
   ASSERT_EQ(chmod(kConfigFileName, 0444), 0);
   EXPECT_TRUE(ConfigFileExists(kConfigFileName));
   EXPECT_FALSE(FormatIsCurrent(Load()));
-  SaveConfig(Record(Image(4)));
+  // Root may open it, and this layer refuses it; any other user is refused by
+  // the system.
+  EXPECT_EQ(Save(Record(Image(4))), geteuid() == 0 ? "the file is read-only" : "permission denied");
   EXPECT_EQ(Get(kConfigFileName), Image(3));
 }
 
 TEST_F(PosixFilesTest, DirectoryOfTheNameIsNoFileAndIsLeftAlone) {
   ASSERT_EQ(mkdir(kConfigFileName, 0755), 0);
   EXPECT_FALSE(ConfigFileExists(kConfigFileName));
-  SaveConfig(Record(Image(5)));
+  EXPECT_EQ(Save(Record(Image(5))), "it is a directory");
   struct stat info;
   ASSERT_EQ(stat(kConfigFileName, &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -145,7 +152,7 @@ TEST_F(PosixFilesTest, FifoOfTheNameIsNeitherWaitedOnNorReplaced) {
   EXPECT_FALSE(ConfigFileExists(kConfigFileName));
   EXPECT_EQ(Load().bytes[100], 0);  // returns at once, with nothing loaded
   CreateConfig(Record(Image(1)));
-  SaveConfig(Record(Image(2)));
+  EXPECT_EQ(Save(Record(Image(2))), "it is not an ordinary file");
   struct stat info;
   ASSERT_EQ(lstat(kConfigFileName, &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
@@ -158,7 +165,7 @@ TEST_F(PosixFilesTest, SymbolicLinkIsFollowedAndStaysALink) {
   ASSERT_EQ(symlink("real/target.cfg", kConfigFileName), 0);
   EXPECT_TRUE(ConfigFileExists(kConfigFileName));
   EXPECT_EQ(Load().bytes[100], 6);
-  SaveConfig(Record(Image(7)));
+  EXPECT_EQ(Save(Record(Image(7))), "");
   struct stat info;
   ASSERT_EQ(lstat(kConfigFileName, &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -169,7 +176,7 @@ TEST_F(PosixFilesTest, NameMatchesWithoutRegardToCaseWhenNoExactMatchExists) {
   Put("tuneyard.cfg", Image(8));
   EXPECT_TRUE(ConfigFileExists(kConfigFileName));
   EXPECT_EQ(Load().bytes[100], 8);
-  SaveConfig(Record(Image(9)));
+  EXPECT_EQ(Save(Record(Image(9))), "");
   EXPECT_EQ(Get("tuneyard.cfg"), Image(9));
   EXPECT_TRUE(Get(kConfigFileName).empty());  // no second file was made
 }
@@ -184,7 +191,7 @@ TEST_F(PosixFilesTest, SaveRewritesTheFileInPlace) {
   struct stat before;
   ASSERT_EQ(stat(kConfigFileName, &before), 0);
   ASSERT_EQ(chmod(".", 0555), 0);
-  SaveConfig(Record(Image(2)));
+  EXPECT_EQ(Save(Record(Image(2))), "");
   ASSERT_EQ(chmod(".", 0755), 0);
   struct stat after;
   ASSERT_EQ(stat(kConfigFileName, &after), 0);
@@ -198,7 +205,7 @@ TEST_F(PosixFilesTest, DanglingLinkGetsItsTargetCreatedAndStaysALink) {
   ASSERT_EQ(mkdir("real", 0755), 0);
   ASSERT_EQ(symlink("real/target.cfg", kConfigFileName), 0);
   EXPECT_FALSE(ConfigFileExists(kConfigFileName));
-  SaveConfig(Record(Image(3)));
+  EXPECT_EQ(Save(Record(Image(3))), "");
   struct stat info;
   ASSERT_EQ(lstat(kConfigFileName, &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -233,7 +240,7 @@ TEST_F(PosixFilesTest, SaveStoppedPartWayLeavesTheOldFileOrNone) {
     struct rlimit limited = unlimited;
     limited.rlim_cur = c.sizeLimit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    SaveConfig(Record(Image(6)));
+    EXPECT_EQ(Save(Record(Image(6))), "file too large");
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
     if (c.oldLength > 0) {
       EXPECT_EQ(Get(kConfigFileName), old);

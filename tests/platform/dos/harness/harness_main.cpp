@@ -9,6 +9,8 @@
 //   WRITEPROTECT  drive C: is write-protected: each disk write of the program
 //                 meets a device fault handed to its int 24h vector
 //                 (write_protect_hook.s); the report tells how it answered.
+//   DISKFULL      the disk is full: each write of the program to a file
+//                 writes nothing (disk_full_hook.s).
 //   MODE40, PAGE1, BRIGHT, NOCURSOR  the display the program starts with:
 //                 40x25 colour text, display page 1 (with text on it),
 //                 attribute bit 7 as bright background, the cursor hidden.
@@ -22,6 +24,7 @@
 extern "C" void KeyboardHook();
 extern "C" FarPointer PreviousKeyboardVector;
 extern "C" void WriteProtectHook();
+extern "C" void DiskFullHook();
 extern "C" FarPointer PreviousDosVector;
 extern "C" FarPointer CriticalErrorHandler;
 extern "C" uint16_t CriticalErrors;
@@ -102,16 +105,19 @@ int main() {
   const FarPointer controlCBefore = DosGetVector(kControlCInterrupt);
   const FarPointer criticalErrorBefore = DosGetVector(kCriticalErrorInterrupt);
   const bool writeProtected = HasOption("WRITEPROTECT");
-  if (writeProtected) {
+  const bool diskFull = HasOption("DISKFULL");
+  const bool dosHooked = writeProtected || diskFull;
+  if (dosHooked) {
     PreviousDosVector = DosGetVector(kDosInterrupt);
-    DosSetVector(kDosInterrupt, Here(reinterpret_cast<uintptr_t>(WriteProtectHook)));
+    const auto dosHook = writeProtected ? WriteProtectHook : DiskFullHook;
+    DosSetVector(kDosInterrupt, Here(reinterpret_cast<uintptr_t>(dosHook)));
   }
   const FarPointer hook = Here(reinterpret_cast<uintptr_t>(KeyboardHook));
   PreviousKeyboardVector = DosGetVector(kKeyboardInterrupt);
   DosSetVector(kKeyboardInterrupt, hook);
 
   const int32_t executed = DosExecuteWithoutArguments(program);
-  if (writeProtected) DosSetVector(kDosInterrupt, PreviousDosVector);
+  if (dosHooked) DosSetVector(kDosInterrupt, PreviousDosVector);
   const uint16_t returnCode = DosReturnCode();
   AppendSnapshot();
   const FarPointer keyboardAfter = DosGetVector(kKeyboardInterrupt);

@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "support"))
 sys.path.insert(0, HERE)
 import setup_in_dosbox  # noqa: E402
 from dosbox_run import ESCAPE, DosFolder, typed  # noqa: E402
-from setup_in_dosbox import CONFIG, hand_made_record  # noqa: E402
+from setup_in_dosbox import CONFIG, TOLD_AND_LEFT, assert_told_save_failed, hand_made_record  # noqa: E402
 
 SETUP_COM = HARNESS_COM = None
 STALE = "TUNEYARD.$$$"
@@ -43,9 +43,11 @@ def edited(record):
 class Floppy:
     """A FAT12 360 KB image, filled and read with mtools."""
 
-    def __init__(self, path):
+    def __init__(self, path, label=None):
         self.path = path
-        subprocess.run([mkfs_fat(), "-C", path, "360", "-r", str(ROOT_ENTRIES)], check=True, capture_output=True)
+        named = ["-n", label] if label else []
+        subprocess.run([mkfs_fat(), "-C", path, "360", "-r", str(ROOT_ENTRIES), *named], check=True,
+                       capture_output=True)
 
     def mtools(self, *argv, check=True):
         result = subprocess.run([argv[0], "-i", self.path, *argv[1:]], env=MTOOLS_ENV, capture_output=True)
@@ -200,14 +202,28 @@ class FullDisk(FloppyCase):
 
 class ReadOnlyFile(FloppyCase):
     """DOSBox opens a read-only file on an image for writing, so it loads;
-    the save leaves it as it was."""
+    the save leaves it as it was and says why."""
 
-    def test_the_save_fails_without_a_word(self):
+    def test_the_save_is_told_as_failed(self):
         record = hand_made_record()
         self.image.put(CONFIG, record, marks="r")
-        self.run_setup(EDIT_AND_SAVE)
+        run = self.run_setup(EDIT_AND_SAVE + TOLD_AND_LEFT)
+        assert_told_save_failed(self, run.screens[len(EDIT_AND_SAVE)], "the file is read-only")
         self.assertEqual(self.image.read(CONFIG), record)
         self.assertEqual(self.image.marks(CONFIG) - {"A"}, {"R"})
+
+
+class VolumeLabelOfThatName(FloppyCase):
+    """A volume label TUNEYARDCFG is an entry of the name in the root
+    directory, but no file: each save is told as failed, and the label
+    stays."""
+
+    def test_each_save_is_told_as_failed(self):
+        self.image = Floppy(self.folder.file("LABEL.IMG"), label="TUNEYARDCFG")
+        run = self.run_setup(EDIT_AND_SAVE + TOLD_AND_LEFT)
+        assert_told_save_failed(self, run.screens[len(EDIT_AND_SAVE)], "access denied")
+        self.assertIsNone(self.image.read(CONFIG))
+        self.assertIn("TUNEYARDCFG", self.image.mtools("mlabel", "-s", "::").stdout.decode())
 
 
 class HiddenFile(FloppyCase):

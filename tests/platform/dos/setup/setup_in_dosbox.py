@@ -25,6 +25,20 @@ YELLOW, LIGHT_RED, RED, WHITE, BLINKING_CYAN = 0x0E, 0x0C, 0x04, 0x0F, 0x83
 MAGENTA, LIGHT_BLUE, LIGHT_GREEN, LIGHT_GREY = 0x05, 0x09, 0x0A, 0x07
 
 
+# After "Y", a save that failed is told on the last row; any key brings the
+# menu back, and Escape, "N" leaves.
+TOLD_AND_LEFT = [ord(" "), ESCAPE, ord("n")]
+
+
+def assert_told_save_failed(test, screen, reason):
+    """The notice of a failed save on the last row, in the save question's
+    light green, the cursor behind it."""
+    notice = f"TUNEYARD.CFG could not be saved: {reason}. Press a key."
+    test.assertEqual(screen.text(24).rstrip(), notice, str(screen))
+    test.assertEqual(screen.attributes(24, 0, len(notice)), [LIGHT_GREEN] * len(notice))
+    test.assertEqual(screen.cursor, (24, len(notice)))
+
+
 def host_default_config():
     return subprocess.run([DEFAULT_CONFIG_BYTES], check=True, capture_output=True).stdout
 
@@ -198,9 +212,11 @@ class ReadOnlyFile(RefusedFileCase):
 class DirectoryOfThatName(SetupCase):
     def test_is_not_a_file_and_is_not_replaced(self):
         os.mkdir(self.folder.file(CONFIG))
-        run = self.run_setup(typed("1") + [ESCAPE, ord("Y")])
+        run = self.run_setup(typed("1") + [ESCAPE, ord("Y")] + TOLD_AND_LEFT)
         self.assertEqual(run.exit_code, 0)
         self.assert_cells(run.screens[0], 8, 19, "WowII Player", MAGENTA)  # defaults in memory
+        assert_told_save_failed(self, run.screens[3], "it is a directory")
+        self.assert_cells(run.screens[4], 8, 19, "DMP Player", MAGENTA)  # the edit kept
         self.assertTrue(os.path.isdir(self.folder.file(CONFIG)))
         self.assertEqual(os.listdir(self.folder.file(CONFIG)), [])
 
@@ -210,7 +226,7 @@ class WriteProtectedDrive(SetupCase):
     vector as DOS does: it must answer "fail" itself, never ask."""
 
     def test_first_run_shows_the_menu_without_a_question_and_every_fault_failed(self):
-        for name, keys in (("leave", [ESCAPE, ord("n")]), ("save", typed("1") + [ESCAPE, ord("y")])):
+        for name, keys in (("leave", [ESCAPE, ord("n")]), ("save", typed("1") + [ESCAPE, ord("y")] + TOLD_AND_LEFT)):
             with self.subTest(name):
                 run = self.run_setup(keys, options="WRITEPROTECT")
                 self.assertEqual(run.exit_code, 0)
@@ -224,9 +240,24 @@ class WriteProtectedDrive(SetupCase):
                 menu = run.screens[0]
                 self.assert_cells(menu, 8, 19, "WowII Player", MAGENTA)
                 self.assertEqual(menu.cursor, (21, 16))
+                if name == "save":
+                    assert_told_save_failed(self, run.screens[3], "the disk is write-protected")
                 for screen in run.screens:
                     for text in ("Abort", "Retry", "Fail", "error"):
                         self.assertIsNone(screen.find_row(text), str(screen))
+
+
+class FullDisk(SetupCase):
+    """No write of the program finds room: neither the first run's file nor
+    the user's can be made, and each save says so."""
+
+    def test_first_run_on_a_full_disk_tells_each_save_and_leaves_no_file(self):
+        keys = typed("1") + [ESCAPE, ord("y")] + TOLD_AND_LEFT
+        run = self.run_setup(keys, options="DISKFULL")
+        self.assertEqual(run.exit_code, 0)
+        self.assert_cells(run.screens[0], 8, 19, "WowII Player", MAGENTA)
+        assert_told_save_failed(self, run.screens[3], "the disk is full")
+        self.assertNotIn(CONFIG, self.folder.names())
 
 
 class SmallMemory(unittest.TestCase):
