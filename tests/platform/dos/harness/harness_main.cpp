@@ -8,9 +8,9 @@
 // Options, words after the program's name:
 //   WRITEPROTECT  drive C: is write-protected: each disk write of the program
 //                 meets a device fault handed to its int 24h vector
-//                 (write_protect_hook.s); the report tells how it answered.
+//                 (disk_fault_hooks.s); the report tells how it answered.
 //   DISKFULL      the disk is full: each write of the program to a file
-//                 writes nothing (disk_full_hook.s).
+//                 writes nothing (disk_fault_hooks.s).
 //   MODE40, PAGE1, BRIGHT, NOCURSOR  the display the program starts with:
 //                 40x25 colour text, display page 1 (with text on it),
 //                 attribute bit 7 as bright background, the cursor hidden.

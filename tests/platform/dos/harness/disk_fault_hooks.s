@@ -1,13 +1,32 @@
-# int 21h hook of the harness for a write-protected drive C:. A call of the
-# program under test that would write to the disk (create 3Ch and 5Bh, open
+# int 21h hooks of the harness that make the disk fail the program under
+# test. Calls of the harness itself always go on to DOS.
+#
+# WriteProtectHook, drive C: write-protected: a call of the program under
+# test that would write to the disk (create 3Ch and 5Bh, open
 # 3Dh and extended open 6Ch for writing, write 40h to a file handle, delete
 # 41h, rename 56h) meets a write-protect fault: the hook calls the program's
 # int 24h vector as DOS does, records the answer, and fails the call (carry
 # set, AX=53h "fail on int 24h", as DOS 3.0 and later do after the answer
-# "fail"). Every other call, and every call of the harness itself, goes on to
-# DOS.
+# "fail"). Every other call goes on to DOS.
+#
+# DiskFullHook, the disk full: a write (40h) of the program to a file handle
+# writes nothing and succeeds (carry clear, AX=0), which is how DOS tells
+# that no free cluster was left. Every other call goes on to DOS.
         .code16
         .text
+
+# Goes on to DOS (pass) when the int 21h comes from the harness's own code.
+.macro PASS_CALLS_OF_THE_HARNESS
+        # Frame from BP: BP, then IP, CS and FLAGS of the int 21h.
+        pushw   %bp
+        movw    %sp, %bp
+        pushw   %ax
+        movw    %cs, %ax
+        cmpw    %ax, 4(%bp)
+        popw    %ax
+        popw    %bp
+        je      pass
+.endm
 
 # Handles 0 to 4 are the standard devices, not files on the drive.
 FIRST_FILE_HANDLE = 5
@@ -19,17 +38,25 @@ DRIVE_C = 2
 WRITE_PROTECT_ERROR = 0
 FAIL_ON_INT_24 = 0x53
 
-        .globl  WriteProtectHook
-WriteProtectHook:
-        # Frame from BP: BP, then IP, CS and FLAGS of the int 21h.
+        .globl  DiskFullHook
+DiskFullHook:
+        PASS_CALLS_OF_THE_HARNESS
+        cmpb    $0x40, %ah
+        jne     pass
+        cmpw    $FIRST_FILE_HANDLE, %bx
+        jb      pass
+        jcxz    pass                            # a write of none cuts: left to DOS
+        xorw    %ax, %ax
+        # Carry clear in the FLAGS the iret takes back: BP, IP, CS, FLAGS.
         pushw   %bp
         movw    %sp, %bp
-        pushw   %ax
-        movw    %cs, %ax
-        cmpw    %ax, 4(%bp)
-        popw    %ax
+        andw    $0xFFFE, 6(%bp)
         popw    %bp
-        je      pass
+        iretw
+
+        .globl  WriteProtectHook
+WriteProtectHook:
+        PASS_CALLS_OF_THE_HARNESS
         cmpb    $0x3C, %ah
         je      directory
         cmpb    $0x5B, %ah
