@@ -20,7 +20,7 @@ struct Display {
   Screen drawn;  // the model the terminal shows, when shownKnown
   Screen shown;  // the cells the terminal shows: drawn as seen through the view
   bool shownKnown;
-  int viewTop;  // the model row on the terminal's first row
+  View view = kWholeModel;  // how shown sees drawn; kept while the request is shown, for the offsets to go on
   TerminalProfile profile;
   Pen pen;  // the graphic rendition the terminal has now
   bool enlargeRequestShown;
@@ -51,18 +51,29 @@ void AppendEnlargeRequestFor(TerminalSize size) {
 // A cell that never looks like `cell`, so that the writer draws it.
 Cell Unlike(const Cell& cell) { return {static_cast<uint8_t>(cell.character == 'x' ? 'y' : 'x'), cell.attribute}; }
 
-// Moves the 24 rows the terminal shows by one row, up (LF on the last row) or
+// True when the terminal can move what it shows to `view` by scrolling: the
+// view moved by one row only, and its last row is the terminal's.
+bool ScrollsTo(const View& view) {
+  const View& from = display.view;
+  const int moved = view.top - from.top;
+  return (moved == 1 || moved == -1) && view.left == from.left && view.rows == from.rows &&
+         view.columns == from.columns && view.rows < kScreenRows;
+}
+
+// Moves the rows the terminal shows by one row, up (LF on the last row) or
 // down (RI on the first): the rows that stay need no drawing. The row
 // scrolled in is erased in a colour the writer cannot rely on, so it is
 // marked as unlike the view's, which has it drawn whole.
-void ScrollView(int top, const Screen& view) {
+void ScrollView(int top, int rows, const Screen& view) {
   Screen& shown = display.shown;
-  const size_t moved = sizeof shown.cells[0] * static_cast<size_t>(kViewRows - 1);
+  const size_t moved = sizeof shown.cells[0] * static_cast<size_t>(rows - 1);
   int newRow;
-  if (top > display.viewTop) {
-    display.output.append("\x1b[24H\n");
+  if (top > display.view.top) {
+    display.output.append("\x1b[");
+    display.output.append(std::to_string(rows));
+    display.output.append("H\n");
     memmove(shown.cells[0], shown.cells[1], moved);
-    newRow = kViewRows - 1;
+    newRow = rows - 1;
   } else {
     display.output.append("\x1b[H\x1bM");
     memmove(shown.cells[1], shown.cells[0], moved);
@@ -78,8 +89,9 @@ void ScrollView(int top, const Screen& view) {
 void AppendView(const View& view) {
   display.enlargeRequestShown = false;
   display.profile.rows = view.rows;
+  display.profile.columns = view.columns;
   const Screen shown = ViewScreen(display.wanted, view);
-  if (display.shownKnown && view.top != display.viewTop) ScrollView(view.top, shown);
+  if (display.shownKnown && ScrollsTo(view)) ScrollView(view.top, view.rows, shown);
   if (display.shownKnown) {
     WriteScreenUpdate(display.shown, shown, display.profile, &display.pen, &display.output);
   } else {
@@ -88,7 +100,7 @@ void AppendView(const View& view) {
   }
   display.shown = shown;
   display.drawn = display.wanted;
-  display.viewTop = view.top;
+  display.view = view;
   display.shownKnown = true;
 }
 
@@ -98,7 +110,7 @@ void AppendWanted() {
     display.shownKnown = false;
   }
   const TerminalSize size = CurrentTerminalSize();
-  const View view = ViewOf(display.wanted, size);
+  const View view = ViewOf(display.view, display.wanted, size);
   if (view.enlargeRequest) {
     AppendEnlargeRequestFor(size);
   } else {
@@ -148,7 +160,7 @@ void DrawPresentedScreen(bool beep) {
 bool ModelIsHidden() {
   if (display.enlargeRequestShown) return true;
   if (!RedrawRequested() || !display.wantedKnown || !display.wanted.fullScreen) return false;
-  return ViewOf(display.wanted, CurrentTerminalSize()).enlargeRequest;
+  return ViewOf(display.view, display.wanted, CurrentTerminalSize()).enlargeRequest;
 }
 
 void EndInlineScreen() {

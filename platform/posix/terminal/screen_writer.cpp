@@ -28,6 +28,7 @@ struct Position {
 struct Writer {
   bool fullScreen;
   bool backColourErase;
+  int columns;  // model columns drawn from column 0; the last of them may be the terminal's last
   Position cursor;
   Pen pen;
   std::string* out;
@@ -260,9 +261,9 @@ void WriteCell(Writer* writer, const Cell& cell) {
   const Utf8Glyph glyph = Cp437ToUtf8(cell.character);
   writer->out->append(glyph.bytes, glyph.length);
   ++writer->cursor.column;
-  // After the last column the cursor waits for a wrap (or, on a wider
-  // terminal, stands beyond the model): only an absolute column is safe.
-  if (writer->cursor.column >= kScreenColumns) writer->cursor.column = kUnknown;
+  // After the last column drawn the cursor waits for a wrap (or, on a wider
+  // terminal, stands beyond it): only an absolute column is safe.
+  if (writer->cursor.column >= writer->columns) writer->cursor.column = kUnknown;
 }
 
 // A writer that produces into its own string, from the state of another.
@@ -340,7 +341,7 @@ void DrawRowChanges(Writer* writer, const Cell* shownRow, const Cell* wantedRow,
     }
     Trial erasing(*writer);
     SetEraseBackground(&erasing.writer, background);
-    const bool toRowEnd = runEnd == kScreenColumns;
+    const bool toRowEnd = runEnd == writer->columns;
     erasing.bytes.append(toRowEnd ? "\x1b[K" : Sequence(lastChanged - column + 1, 'X'));  // the cursor stays
     const bool erase = erasing.bytes.size() + MoveCost(erasing.writer, wantedRow, after) <
                        writing.bytes.size() + MoveCost(writing.writer, wantedRow, after);
@@ -349,10 +350,12 @@ void DrawRowChanges(Writer* writer, const Cell* shownRow, const Cell* wantedRow,
   }
 }
 
-// The first changed column of a row, or kUnknown.
-int FirstChange(const Cell* shownRow, const Cell* wantedRow, bool fullScreen) {
-  if (shownRow != nullptr && memcmp(shownRow, wantedRow, sizeof(Cell) * kScreenColumns) == 0) return kUnknown;
-  for (int column = 0; column < kScreenColumns; ++column) {
+// The first changed column of a row's first `columns`, or kUnknown.
+int FirstChange(const Cell* shownRow, const Cell* wantedRow, int columns, bool fullScreen) {
+  if (shownRow != nullptr && memcmp(shownRow, wantedRow, sizeof(Cell) * static_cast<size_t>(columns)) == 0) {
+    return kUnknown;
+  }
+  for (int column = 0; column < columns; ++column) {
     if (Changed(shownRow, wantedRow, column, fullScreen)) return column;
   }
   return kUnknown;
@@ -373,11 +376,11 @@ struct NextChanges {
   int first[kScreenRows];
   Position after[kScreenRows];
 
-  NextChanges(const Frame& frame, bool fullScreen) {
+  NextChanges(const Frame& frame, int columns, bool fullScreen) {
     Position next = frame.cursor;
     for (int row = frame.rows - 1; row >= 0; --row) {
       after[row] = next;
-      first[row] = FirstChange(frame.shown[row], frame.wanted[row], fullScreen);
+      first[row] = FirstChange(frame.shown[row], frame.wanted[row], columns, fullScreen);
       if (first[row] != kUnknown) next = {row, first[row]};
     }
   }
@@ -389,16 +392,18 @@ void Finish(Writer* writer, const Frame& frame) {
 }
 
 // Where the wanted cells from some place to the end of the frame are all
-// blanks on one background that an erase can give: kScreenRows * kScreenColumns
-// when there is no such place.
+// blanks on one background that an erase can give, counted in cells of
+// writer.columns a row: kScreenRows * writer.columns when there is no such
+// place.
 int BlankTailStart(const Writer& writer, const Frame& frame, uint8_t* background) {
-  const int end = frame.rows * kScreenColumns;
-  const Cell& last = frame.wanted[frame.rows - 1][kScreenColumns - 1];
+  const int columns = writer.columns;
+  const int end = frame.rows * columns;
+  const Cell& last = frame.wanted[frame.rows - 1][columns - 1];
   *background = BackgroundOf(last, writer.fullScreen);
-  if (!IsBlank(last.character) || !CanErase(writer, *background)) return kScreenRows * kScreenColumns;
+  if (!IsBlank(last.character) || !CanErase(writer, *background)) return kScreenRows * columns;
   int start = end;
   while (start > 0) {
-    const Cell& cell = frame.wanted[(start - 1) / kScreenColumns][(start - 1) % kScreenColumns];
+    const Cell& cell = frame.wanted[(start - 1) / columns][(start - 1) % columns];
     if (!IsBlank(cell.character) || BackgroundOf(cell, writer.fullScreen) != *background) break;
     --start;
   }
@@ -413,10 +418,11 @@ int BlankTailStart(const Writer& writer, const Frame& frame, uint8_t* background
 void DrawFrame(Writer* writer, const Frame& frame) {
   const bool fullScreen = writer->fullScreen;
   uint8_t tailBackground = 0;
-  const int tailStart = fullScreen ? BlankTailStart(*writer, frame, &tailBackground) : kScreenRows * kScreenColumns;
+  const int columns = writer->columns;
+  const int tailStart = fullScreen ? BlankTailStart(*writer, frame, &tailBackground) : kScreenRows * columns;
   const size_t startLength = writer->out->size();
 
-  const NextChanges nextChanges(frame, fullScreen);
+  const NextChanges nextChanges(frame, columns, fullScreen);
   bool erased = false;
   size_t bestLength = 0;
   size_t bestPrefix = 0;
@@ -428,11 +434,11 @@ void DrawFrame(Writer* writer, const Frame& frame) {
     const Cell* shownRow = frame.shown[row];
     const Cell* wantedRow = frame.wanted[row];
     int split = 0;
-    if (row == tailStart / kScreenColumns) split = tailStart % kScreenColumns;
-    if (row < tailStart / kScreenColumns) split = kScreenColumns;
+    if (row == tailStart / columns) split = tailStart % columns;
+    if (row < tailStart / columns) split = columns;
     const Position next = nextChanges.after[row];
     int tailChange = kUnknown;
-    for (int column = split; column < kScreenColumns && tailChange == kUnknown; ++column) {
+    for (int column = split; column < columns && tailChange == kUnknown; ++column) {
       if (Changed(shownRow, wantedRow, column, fullScreen)) tailChange = column;
     }
     DrawRowChanges(writer, shownRow, wantedRow, row, 0, split,
@@ -453,7 +459,7 @@ void DrawFrame(Writer* writer, const Frame& frame) {
         bestEnding = erasing.bytes;
       }
     }
-    DrawRowChanges(writer, shownRow, wantedRow, row, split, kScreenColumns, next);
+    DrawRowChanges(writer, shownRow, wantedRow, row, split, columns, next);
   }
   Finish(writer, frame);
   if (erased && bestLength < writer->out->size() - startLength) {
@@ -467,15 +473,24 @@ int DrawnRows(const TerminalProfile& profile) {
   return profile.rows < 1 ? 1 : profile.rows > kScreenRows ? kScreenRows : profile.rows;
 }
 
+int DrawnColumns(const TerminalProfile& profile) {
+  return profile.columns < 1 ? 1 : profile.columns > kScreenColumns ? kScreenColumns : profile.columns;
+}
+
 int ClampRow(int row, const TerminalProfile& profile) {
   const int rows = DrawnRows(profile);
   return row < rows ? row : rows - 1;
 }
 
+int ClampColumn(int column, const TerminalProfile& profile) {
+  const int columns = DrawnColumns(profile);
+  return column < columns ? column : columns - 1;
+}
+
 // The frame of a model: an inline one writes no row below the cursor's.
 Frame FrameOf(const Screen* shown, const Screen& wanted, const TerminalProfile& profile) {
   Frame frame;
-  frame.cursor = {ClampRow(wanted.cursorRow, profile), wanted.cursorColumn};
+  frame.cursor = {ClampRow(wanted.cursorRow, profile), ClampColumn(wanted.cursorColumn, profile)};
   frame.rows = wanted.fullScreen ? DrawnRows(profile) : frame.cursor.row + 1;
   for (int row = 0; row < kScreenRows; ++row) {
     frame.shown[row] = shown == nullptr ? nullptr : shown->cells[row];
@@ -486,10 +501,11 @@ Frame FrameOf(const Screen* shown, const Screen& wanted, const TerminalProfile& 
 
 // The background that most of the wanted blanks have: the colour to clear
 // to; `others` gets the number of cells that such a clear leaves to draw.
-uint8_t CommonBlankBackground(const Screen& wanted, int rows, int* others = nullptr) {
+uint8_t CommonBlankBackground(const Screen& wanted, int rows, int columns, int* others = nullptr) {
   int counts[8] = {};
   for (int row = 0; row < rows; ++row) {
-    for (const Cell& cell : wanted.cells[row]) {
+    for (int column = 0; column < columns; ++column) {
+      const Cell& cell = wanted.cells[row][column];
       if (IsBlank(cell.character)) ++counts[(cell.attribute & kAttributeBackgroundMask) >> 4];
     }
   }
@@ -497,7 +513,7 @@ uint8_t CommonBlankBackground(const Screen& wanted, int rows, int* others = null
   for (uint8_t colour = 1; colour < 8; ++colour) {
     if (counts[colour] > counts[best]) best = colour;
   }
-  if (others != nullptr) *others = rows * kScreenColumns - counts[best];
+  if (others != nullptr) *others = rows * columns - counts[best];
   return best;
 }
 
@@ -509,7 +525,7 @@ void DrawFullScreenAfterClear(Writer* writer, const Screen& wanted, const Termin
   Frame frame = FrameOf(nullptr, wanted, profile);
   Cell cleared[kScreenColumns];
   if (writer->backColourErase) {
-    const uint8_t background = CommonBlankBackground(wanted, frame.rows);
+    const uint8_t background = CommonBlankBackground(wanted, frame.rows, writer->columns);
     SetBackground(writer, background);
     for (Cell& cell : cleared) cell = {' ', static_cast<TextAttribute>(background << 4 | 7)};
     for (int row = 0; row < kScreenRows; ++row) frame.shown[row] = cleared;
@@ -526,17 +542,20 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
     WriteScreenRepaint(shown.cursorRow, wanted, profile, pen, out);
     return;
   }
-  const Position cursor = {ClampRow(shown.cursorRow, profile), shown.cursorColumn};
+  const Position cursor = {ClampRow(shown.cursorRow, profile), ClampColumn(shown.cursorColumn, profile)};
   std::string changes;
-  Writer writer = {wanted.fullScreen, profile.backColourErase, cursor, *pen, &changes};
+  const int columns = DrawnColumns(profile);
+  Writer writer = {wanted.fullScreen, profile.backColourErase, columns, cursor, *pen, &changes};
   DrawFrame(&writer, FrameOf(&shown, wanted, profile));
   // A clear costs at least its own bytes and one for every cell it does not
   // leave right: worth trying only against an update longer than that.
-  int leftToDraw = kScreenRows * kScreenColumns;
-  if (wanted.fullScreen && profile.backColourErase) CommonBlankBackground(wanted, DrawnRows(profile), &leftToDraw);
+  int leftToDraw = kScreenRows * columns;
+  if (wanted.fullScreen && profile.backColourErase) {
+    CommonBlankBackground(wanted, DrawnRows(profile), columns, &leftToDraw);
+  }
   if (wanted.fullScreen && changes.size() > static_cast<size_t>(leftToDraw) + 4) {
     std::string cleared;
-    Writer clearing = {true, profile.backColourErase, cursor, *pen, &cleared};
+    Writer clearing = {true, profile.backColourErase, columns, cursor, *pen, &cleared};
     DrawFullScreenAfterClear(&clearing, wanted, profile);
     if (cleared.size() < changes.size()) {
       changes.swap(cleared);
@@ -550,12 +569,13 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
 void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalProfile& profile, Pen* pen,
                         std::string* out) {
   if (wanted.fullScreen) {
-    Writer writer = {true, profile.backColourErase, {kUnknown, kUnknown}, *pen, out};
+    Writer writer = {true, profile.backColourErase, DrawnColumns(profile), {kUnknown, kUnknown}, *pen, out};
     DrawFullScreenAfterClear(&writer, wanted, profile);
     *pen = writer.pen;
     return;
   }
-  Writer writer = {false, profile.backColourErase, {ClampRow(cursorRow, profile), kUnknown}, *pen, out};
+  Writer writer = {
+      false, profile.backColourErase, DrawnColumns(profile), {ClampRow(cursorRow, profile), kUnknown}, *pen, out};
   const Frame frame = FrameOf(nullptr, wanted, profile);
   Cell blank[kScreenColumns];
   for (Cell& cell : blank) cell = {' ', 0x07};
@@ -564,7 +584,7 @@ void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalP
     MoveTo(&writer, {row, 0});
     SetEraseBackground(&writer, kDefaultColour);
     out->append("\x1b[K");  // EL to the default background: the line is ours
-    DrawRowChanges(&writer, blank, wanted.cells[row], row, 0, kScreenColumns, next);
+    DrawRowChanges(&writer, blank, wanted.cells[row], row, 0, writer.columns, next);
   }
   Finish(&writer, frame);
   *pen = writer.pen;

@@ -12,7 +12,7 @@
 //
 // Characters always go out as the UTF-8 of their code page 437 glyph, so no
 // byte of the model ever reaches the terminal as a control code. A cell in
-// the last column is written only as the last thing on its row, so the
+// the last column drawn is written only as the last thing on its row, so the
 // terminal never wraps or scrolls because of it.
 #pragma once
 
@@ -24,13 +24,16 @@
 
 // What the writer knows of the terminal it draws on.
 struct TerminalProfile {
-  // Model rows drawn, from row 0: 25, or 24 for a terminal of 24 rows. Rows
-  // below are not drawn; the cursor is never placed below them.
+  // Model rows drawn, from row 0: 25, or the terminal's rows when it has
+  // fewer. Rows below are not drawn; the cursor is never placed below them.
   int rows = kScreenRows;
   // An erase fills with the current background colour. False (GNU screen's
   // default): erased cells take the terminal's own default background, so
   // black cells are written as blanks instead.
   bool backColourErase = true;
+  // Model columns drawn, from column 0: 80, or the terminal's columns when it
+  // has fewer. Columns beyond are not drawn; the cursor is never placed there.
+  int columns = kScreenColumns;
 };
 
 // The graphic rendition the terminal has now, as the writer last left it.
@@ -48,9 +51,9 @@ struct Pen {
 // Appends the bytes that change the terminal from showing `shown` to showing
 // `wanted`, cursor included.
 // Pre: the terminal shows shown's cells, its cursor stands at shown's cursor
-// (row clamped to the profile's rows) and its graphic rendition is *pen.
+// (row and column clamped to the profile's) and its graphic rendition is *pen.
 // Post: it shows wanted's cells of the profile's rows and wanted's cursor
-// (row clamped likewise); *pen is its graphic rendition now, which the writer
+// (clamped likewise); *pen is its graphic rendition now, which the writer
 // leaves as it last needed it, not the default.
 // Cells that look the same are not rewritten (a blank differs from another
 // blank only by its background). When the two models differ in fullScreen,

@@ -1,37 +1,53 @@
-// What a terminal of a given size shows of the 80x25 model: all of it, 24 of
-// its rows, or a request to enlarge the terminal instead. Pure functions of
-// the model and the size; the display calls them for each frame it draws.
+// What a terminal of a given size shows of the 80x25 model: all of it, the
+// part around the cursor, or a request to enlarge the terminal instead. Pure
+// functions of the view shown before, the model and the size; the display
+// calls them for each frame it draws.
 #pragma once
 
 #include <string>
 
 #include "setup/console/screen.h"
 
-// A terminal one row short of the model (80x24, the default size of most
-// terminals) shows 24 model rows that follow the cursor; a smaller one, or one
-// narrower than 80 columns, shows the request.
-constexpr int kViewRows = kScreenRows - 1;
+// The smallest terminal that shows a part of the model: 40 columns hold the
+// save question (39 characters) with the cursor after it; 10 rows hold the
+// menu's selection line with the six entries above it. A smaller terminal
+// shows the request.
+constexpr int kMinimumViewColumns = 40;
+constexpr int kMinimumViewRows = 10;
 
-// In character cells; 0 where the terminal does not say, which never counts
-// as too small.
+// In character cells; 0 where the terminal does not say, which counts as
+// large enough for the whole model in that direction.
 struct TerminalSize {
   int columns;
   int rows;
 };
 
-// Model rows are counted from 0, as Screen counts them.
+// Model rows and columns are counted from 0, as Screen counts them. The
+// terminal's top left cell shows model cell (top, left).
 struct View {
-  bool enlargeRequest;  // the request instead of the model; top and rows then say nothing
-  int top;              // the model row on the terminal's first row: 0, or 1 on 24 rows with the cursor on row 24
-  int rows;             // model rows shown from top: kScreenRows, or kViewRows on a terminal of 24 rows
+  bool enlargeRequest;  // the request instead of the model; the rest then says nothing
+  int top;
+  int left;
+  int rows;     // model rows shown from top: kScreenRows, or the terminal's rows when it has fewer
+  int columns;  // model columns shown from left: kScreenColumns, or the terminal's columns when it has fewer
 };
 
-// A full-screen model is fitted to the terminal; an inline one (fullScreen
-// false) is always shown whole from row 0.
-View ViewOf(const Screen& model, TerminalSize size);
+// The view a terminal starts with, and the one of an inline model: all of it
+// from the top left.
+constexpr View kWholeModel = {false, 0, 0, kScreenRows, kScreenColumns};
+
+// A full-screen model is fitted to the terminal: the view moves from
+// `previous` only when the cursor would leave it, by the least that brings
+// it back in, and then no further than its last row in use (the lowest row
+// not blank, or the cursor's) and, across, than the last column in use on
+// the cursor's row allow, so that a screen drawn anew (the menu after a
+// prompt) is shown from the top left as far as it fits. In a direction where
+// the model fits whole the offset is 0. An inline model (fullScreen false) is
+// always shown whole.
+View ViewOf(const View& previous, const Screen& model, TerminalSize size);
 
 // The cells and cursor the terminal shows of `model` through `view`: model
-// rows from view.top on at rows 0 on, light grey blanks below them.
+// cells from (top, left) on at (0, 0) on, light grey blanks beyond them.
 Screen ViewScreen(const Screen& model, const View& view);
 
 // Appends the request to enlarge the terminal and the key that leaves

@@ -26,14 +26,16 @@ const TerminalProfile kNoBackColourErase{kScreenRows, false};
 const TerminalProfile kTwentyFourRows{24, true};
 
 // Compares the terminal with the model whose row 0 stands on terminal line
-// `originRow`: every cell of the rows the model writes, and the cursor.
+// `originRow`: every cell of the rows and columns the model writes, and the
+// cursor.
 void ExpectShows(const VirtualTerminal& terminal, const Screen& wanted, int originRow,
                  const TerminalProfile& profile = kXterm) {
   const int cursorRow = wanted.cursorRow < profile.rows ? wanted.cursorRow : profile.rows - 1;
+  const int cursorColumn = wanted.cursorColumn < profile.columns ? wanted.cursorColumn : profile.columns - 1;
   const int lastRow = wanted.fullScreen ? profile.rows - 1 : cursorRow;
   int mismatches = 0;
   for (int row = 0; row <= lastRow && mismatches < 5; ++row) {
-    for (int column = 0; column < kScreenColumns && mismatches < 5; ++column) {
+    for (int column = 0; column < profile.columns && mismatches < 5; ++column) {
       const Cell& cell = wanted.cells[row][column];
       const VTermScreenCell shown = terminal.CellAt(originRow + row, column);
       const uint32_t glyph = Cp437ToUnicode(cell.character);
@@ -54,7 +56,7 @@ void ExpectShows(const VirtualTerminal& terminal, const Screen& wanted, int orig
   }
   const VTermPos cursor = terminal.Cursor();
   EXPECT_EQ(cursor.row, originRow + cursorRow);
-  EXPECT_EQ(cursor.col, wanted.cursorColumn);
+  EXPECT_EQ(cursor.col, cursorColumn);
 }
 
 bool PenColourMatches(const VTermColor& colour, uint8_t penColour, bool isForeground) {
@@ -72,10 +74,11 @@ void ExpectPen(const VirtualTerminal& terminal, const Pen& pen) {
   EXPECT_EQ(terminal.PenBlink(), pen.blink);
 }
 
-void ExpectOutsideIsBlank(const VirtualTerminal& terminal, int modelRows = kScreenRows) {
+void ExpectOutsideIsBlank(const VirtualTerminal& terminal, int modelRows = kScreenRows,
+                          int modelColumns = kScreenColumns) {
   for (int row = 0; row < terminal.rows(); ++row) {
     for (int column = 0; column < terminal.columns(); ++column) {
-      if (row < modelRows && column < kScreenColumns) continue;
+      if (row < modelRows && column < modelColumns) continue;
       const uint32_t character = terminal.CellAt(row, column).chars[0];
       ASSERT_TRUE(character == 0 || character == ' ') << "row " << row << " column " << column;
     }
@@ -179,6 +182,38 @@ TEST(ScreenWriterInTerminal, TwentyFourRowsLeaveTheTwentyFifthAlone) {
     if (step > 0) ChangeAtRandom(&random, &next);
     presenter.Present(next);
     ExpectOutsideIsBlank(terminal, 24);
+  }
+}
+
+// A terminal smaller than the model, of exactly the rows and columns drawn:
+// writing its last column must neither wrap nor scroll it, nor leave the
+// cursor where the writer does not expect it.
+TEST(ScreenWriterInTerminal, FullScreenOnNarrowTerminals) {
+  const struct {
+    int rows, columns;
+    bool backColourErase;
+  } cases[] = {{10, 40, true}, {10, 40, false}, {20, 71, true}, {23, 79, true}, {25, 41, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                 (c.backColourErase ? "" : " without back-colour erase"));
+    VirtualTerminal terminal(c.rows, c.columns, c.backColourErase);
+    CheckFullScreenSequence(&terminal, {c.rows, c.backColourErase, c.columns});
+  }
+}
+
+TEST(ScreenWriterInTerminal, NarrowViewLeavesTheColumnsBeyondAlone) {
+  // A larger emulator shows whether anything reached a cell that a real
+  // terminal of 40x10 does not have.
+  VirtualTerminal terminal(25, 80);
+  terminal.Feed("\x1b[?1049h");
+  Presenter presenter = {&terminal, {10, true, 40}, BlankScreen(0x07, false), Pen{}};
+  Random random{4040};
+  for (int step = 0; step < 100 && !testing::Test::HasFailure(); ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    Screen next = step == 0 ? MenuLikeScreen() : presenter.shown;
+    if (step > 0) ChangeAtRandom(&random, &next);
+    presenter.Present(next);
+    ExpectOutsideIsBlank(terminal, 10, 40);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/posix/terminal/cp437.h"
+#include "platform/posix/terminal/view.h"
 #include "tests/platform/posix/terminal/screen_samples.h"
 #include "tests/platform/posix/terminal/virtual_terminal.h"
 
@@ -65,21 +66,22 @@ struct ChildOptions {
   bool asJob = false;     // under a job-control shell of its own
   int ignoredAtExec = 0;  // a signal set to SIG_IGN before the exec, as nohup does
   int rows = 25;
+  int columns = 80;
   // NAME=value settings over an environment of TERM=xterm-256color without
   // STY or TMUX, whatever this test runs in.
   std::vector<std::string> environment;
 };
 
-// The child program in a pseudo-terminal of 80 columns and options.rows
-// rows, its output fed into a virtual terminal of the same size. `screen` is
+// The child program in a pseudo-terminal of options.columns columns and
+// options.rows rows, its output fed into a virtual terminal of the same size. `screen` is
 // what it presents: "full", "inline" or "flood".
 class PtyChild {
  public:
   explicit PtyChild(const char* screen, ChildOptions options = {})
-      : modes_(DefaultModes()), terminal_(options.rows, 80) {
+      : modes_(DefaultModes()), terminal_(options.rows, options.columns) {
     int reportPipe[2];
     if (pipe(reportPipe) != 0) return;
-    winsize size = {static_cast<unsigned short>(options.rows), 80, 0, 0};
+    winsize size = {static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
     pid_ = forkpty(&master_, nullptr, &modes_, &size);
     if (pid_ == 0) {
       const rlimit noCore = {0, 0};
@@ -553,14 +555,14 @@ TEST(TerminalInPty, AnUnchangedScreenWritesNothing) {
 
 int AnsiIndex(int cgaColour) { return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2); }
 
-// Whether the rows of the terminal hold the model's rows from `top` on: every
+// Whether the terminal holds the model's cells seen through `view`: every
 // glyph and background, the foreground and blink of every glyph that is not
 // blank, and the cursor. With `report`, each mismatch is a failure.
-bool ShowsView(const VirtualTerminal& terminal, const Screen& model, int top, bool report = false) {
+bool ShowsView(const VirtualTerminal& terminal, const Screen& model, const View& view, bool report = false) {
   int mismatches = 0;
-  for (int row = 0; row < terminal.rows() && top + row < kScreenRows && mismatches < 5; ++row) {
-    for (int column = 0; column < kScreenColumns && mismatches < 5; ++column) {
-      const Cell& cell = model.cells[top + row][column];
+  for (int row = 0; row < view.rows && mismatches < 5; ++row) {
+    for (int column = 0; column < view.columns && mismatches < 5; ++column) {
+      const Cell& cell = model.cells[view.top + row][view.left + column];
       const VTermScreenCell shown = terminal.CellAt(row, column);
       const uint32_t glyph = Cp437ToUnicode(cell.character);
       const uint32_t shownGlyph = shown.chars[0] == 0 ? ' ' : shown.chars[0];
@@ -581,57 +583,66 @@ bool ShowsView(const VirtualTerminal& terminal, const Screen& model, int top, bo
     }
   }
   const VTermPos cursor = terminal.Cursor();
-  const bool cursorRight = cursor.row == model.cursorRow - top && cursor.col == model.cursorColumn;
+  const bool cursorRight = cursor.row == model.cursorRow - view.top && cursor.col == model.cursorColumn - view.left;
   if (report) {
     EXPECT_TRUE(cursorRight) << "cursor at " << cursor.row << ", " << cursor.col;
   }
   return mismatches == 0 && cursorRight;
 }
 
-void AwaitView(PtyChild* child, const Screen& model, int top) {
-  if (!child->AwaitScreen([&](const VirtualTerminal& terminal) { return ShowsView(terminal, model, top); })) {
-    ShowsView(child->terminal(), model, top, true);
+void AwaitView(PtyChild* child, const Screen& model, const View& view) {
+  if (!child->AwaitScreen([&](const VirtualTerminal& terminal) { return ShowsView(terminal, model, view); })) {
+    ShowsView(child->terminal(), model, view, true);
   }
 }
 
-// At 80x24 the terminal shows model rows 1 to 24 while the cursor stands
-// above the last row, and rows 2 to 25 while it stands on it: the menu, a
-// prompt on the last row, the menu again, then random screens whose cursor
-// often moves onto the last row and off it again.
-TEST(TerminalInPty, A24RowTerminalShowsTheRowsAroundTheCursor) {
+// A terminal smaller than the model shows the part around the cursor: at
+// 80x24 model rows 1 to 24 at the menu, 2 to 25 at a prompt on the last row,
+// 1 to 24 at the menu again; then, at 80x24 and 71x20, random screens whose cursor
+// jumps anywhere (to the last row half of the time), each shown as the
+// view moved from the one before.
+TEST(TerminalInPty, ASmallTerminalShowsThePartAroundTheCursor) {
   ChildOptions rows24;
   rows24.rows = 24;
   PtyChild child("full", rows24);
   ASSERT_TRUE(child.Started());
   Screen model = MenuLikeScreen();
-  AwaitView(&child, model, 0);
+  AwaitView(&child, model, {false, 0, 0, 24, 80});
 
   child.Send("p");
   PutText(&model, 24, 0, "Enter your DMP directory: ", 0x0A);
   model.cursorRow = 24;
   model.cursorColumn = 26;
-  AwaitView(&child, model, 1);
+  AwaitView(&child, model, {false, 1, 0, 24, 80});
   EXPECT_EQ(child.terminal().Line(0).substr(23, 8), "Written ");
   EXPECT_EQ(child.terminal().Line(23).substr(0, 26), "Enter your DMP directory: ");
 
   child.Send("m");
   model = MenuLikeScreen();
-  AwaitView(&child, model, 0);
+  View view = {false, 0, 0, 24, 80};
+  AwaitView(&child, model, view);
 
   Random random = {1};
-  for (int change = 0; change < 120 && !HasFailure(); ++change) {
-    SCOPED_TRACE("random change " + std::to_string(change));
-    child.Send("r");
-    ChangeAtRandom(&random, &model);
-    if (random.Below(2) == 0) model.cursorRow = 24;
-    AwaitView(&child, model, model.cursorRow == 24 ? 1 : 0);
+  for (const TerminalSize size : {TerminalSize{80, 24}, TerminalSize{71, 20}}) {
+    child.Resize(size.rows, size.columns);
+    view = ViewOf(view, model, size);
+    AwaitView(&child, model, view);
+    for (int change = 0; change < 60 && !HasFailure(); ++change) {
+      SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) + ", random change " +
+                   std::to_string(change));
+      child.Send("r");
+      ChangeAtRandom(&random, &model);
+      if (random.Below(2) == 0) model.cursorRow = 24;  // as the child does
+      view = ViewOf(view, model, size);
+      AwaitView(&child, model, view);
+    }
   }
   child.Send("q");
   ASSERT_TRUE(child.AwaitReport("modes restored"));
   child.AwaitEnd();
 }
 
-// Below 80x24 a request to enlarge the terminal shows, and no key typed while
+// Below 40x10 a request to enlarge the terminal shows, and no key typed while
 // it shows reaches the program, except Ctrl-C, which it names, and which ends
 // the input (setup then ends without saving). A resize to a usable size
 // draws the screen again.
@@ -640,9 +651,9 @@ TEST(TerminalInPty, BelowTheSmallestViewKeysAreDroppedAndCtrlCLeaves) {
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
 
-  child.Resize(20, 70);
+  child.Resize(9, 70);
   ASSERT_TRUE(child.AwaitOutput("Press Ctrl-C to leave without saving."));
-  EXPECT_EQ(child.terminal().Line(0).substr(0, 58), "Please enlarge the terminal to at least 80x24 (now 70x20).");
+  EXPECT_EQ(child.terminal().Line(0).substr(0, 57), "Please enlarge the terminal to at least 40x10 (now 70x9).");
   EXPECT_EQ(child.terminal().Line(1).substr(0, 37), "Press Ctrl-C to leave without saving.");
   child.Send("c1\r");
 
@@ -655,9 +666,9 @@ TEST(TerminalInPty, BelowTheSmallestViewKeysAreDroppedAndCtrlCLeaves) {
   EXPECT_EQ(child.report().find("key 0231"), std::string::npos) << child.report();
   EXPECT_EQ(Occurrences(child.report(), "key 2e63"), 1u) << child.report();
 
-  child.Resize(10, 40);  // the request wraps at words
-  ASSERT_TRUE(child.AwaitOutput("(now 40x10)."));
-  EXPECT_EQ(child.terminal().Line(0).substr(0, 39), "Please enlarge the terminal to at least");
+  child.Resize(10, 39);  // the request wraps at words
+  ASSERT_TRUE(child.AwaitOutput("(now 39x10)."));
+  EXPECT_EQ(child.terminal().Line(0).substr(0, 33), "Please enlarge the terminal to at");
   child.Send("\x03");
   ASSERT_TRUE(child.AwaitReport("modes restored"));
   const int status = child.AwaitEnd();
@@ -723,7 +734,7 @@ TEST(TerminalInPty, NoEraseInColourUnderGnuScreen) {
     PutText(&model, 24, 0, "Enter your DMP directory: ", 0x0A);
     model.cursorRow = 24;
     model.cursorColumn = 26;
-    EXPECT_TRUE(ShowsView(child.terminal(), model, 0, true));
+    EXPECT_TRUE(ShowsView(child.terminal(), model, kWholeModel, true));
     child.Send("q");
     ASSERT_TRUE(child.AwaitReport("modes restored"));
     child.AwaitEnd();
