@@ -598,7 +598,7 @@ void AwaitView(PtyChild* child, const Screen& model, const View& view) {
 
 // A terminal smaller than the model shows the part around the cursor: at
 // 80x24 model rows 1 to 24 at the menu, 2 to 25 at a prompt on the last row,
-// 1 to 24 at the menu again; then, at 80x24 and 71x20, random screens whose cursor
+// 1 to 24 at the menu again; then, at each size, random screens whose cursor
 // jumps anywhere (to the last row half of the time), each shown as the
 // view moved from the one before.
 TEST(TerminalInPty, ASmallTerminalShowsThePartAroundTheCursor) {
@@ -622,15 +622,19 @@ TEST(TerminalInPty, ASmallTerminalShowsThePartAroundTheCursor) {
   View view = {false, 0, 0, 24, 80};
   AwaitView(&child, model, view);
 
+  // Where the view goes depends on the frames drawn before: each change is
+  // followed by a key that only beeps, which draws it before the next.
+  size_t bells = Occurrences(child.output(), "\a");  // the cursor colour's OSC ends in one
   Random random = {1};
-  for (const TerminalSize size : {TerminalSize{80, 24}, TerminalSize{71, 20}}) {
+  for (const TerminalSize size : {TerminalSize{80, 24}, TerminalSize{71, 20}, TerminalSize{40, 10}}) {
     child.Resize(size.rows, size.columns);
     view = ViewOf(view, model, size);
     AwaitView(&child, model, view);
     for (int change = 0; change < 60 && !HasFailure(); ++change) {
       SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) + ", random change " +
                    std::to_string(change));
-      child.Send("r");
+      child.Send("rb");
+      ASSERT_TRUE(child.AwaitOutput("\a", ++bells));
       ChangeAtRandom(&random, &model);
       if (random.Below(2) == 0) model.cursorRow = 24;  // as the child does
       view = ViewOf(view, model, size);
