@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """setup in terminals of other sizes and kinds: at 80x24 (the default size of
-most terminals) it is used as at 80x25; below that it shows a request to
-enlarge the terminal, takes no key but Ctrl-C, which leaves without saving;
-and under GNU screen with its default settings the menu's blank cells are
-black, not the terminal's own background.
+most terminals) it is used as at 80x25, the menu shown whole; and under GNU
+screen with its default settings the menu's blank cells are black, not the
+terminal's own background.
 
 Usage: setup_at_80x24.py PATH_TO_SETUP [unittest arguments]
 """
@@ -16,11 +15,7 @@ import time
 import unittest
 
 import setup_in_tmux
-from setup_in_tmux import DEFAULT_FILE, TmuxSession
-
-# After a lone Escape, the key decoder waits this long before it takes it as
-# the Escape key rather than the start of a sequence (about 25 ms).
-ESCAPE_GAP_SECONDS = 0.1
+from setup_in_tmux import TmuxSession
 
 
 class ScreenInTmux(TmuxSession):
@@ -123,21 +118,6 @@ class SetupAt80x24(unittest.TestCase):
         self.assertEqual(data[26], 1)
         self.assertEqual(data[53:58], b"\x04C:\\X")
         self.assertEqual(data[79:81], (44100).to_bytes(2, "little"))
-        self.assertEqual(session.stty("before"), session.stty("after"))
-
-    def test_below_80x24_no_key_acts_and_ctrl_c_leaves_without_saving(self):
-        session = self.session = TmuxSession(self.directory, width=80, height=20)
-        session.wait_for("Press Ctrl-C to leave without saving.")
-        self.assertIn("Please enlarge the terminal to at least 80x24 (now 80x20).", session.screen())
-        self.assertEqual(self.config(), DEFAULT_FILE)  # the first run's file
-        # What would change the player and save it, were it taken.
-        session.type("1")
-        session.keys("Escape")
-        time.sleep(ESCAPE_GAP_SECONDS)  # else Escape and y arrive as Alt+Y
-        session.type("y")
-        session.keys("C-c")
-        self.assertEqual(session.exit_code(), 2)
-        self.assertEqual(self.config(), DEFAULT_FILE)
         self.assertEqual(session.stty("before"), session.stty("after"))
 
     def test_gnu_screen_shows_black_where_the_menu_is_blank(self):

@@ -319,8 +319,8 @@ class SetupInTmux(unittest.TestCase):
         self.assertEqual(self.config(), bytes(damaged))
 
     def test_small_terminal_asks_to_be_enlarged(self):
-        session = self.start(width=60, height=20)
-        session.wait_for("80")
+        session = self.start(width=30, height=8)
+        session.wait_for("40x10")
         self.assertNotIn("Your selection:", session.screen())
         session.tmux("resize-window", "-t", "0", "-x", "80", "-y", "25")
         session.wait_for("Your selection:")
