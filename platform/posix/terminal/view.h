@@ -9,9 +9,10 @@
 #include "setup/console/screen.h"
 
 // The smallest terminal that shows a part of the model: 40 columns hold the
-// save question (39 characters) with the cursor after it; 10 rows hold the
-// menu's selection line with the six entries above it. A smaller terminal
-// shows the request.
+// save question (39 characters) with the cursor after it; 10 rows show at
+// the menu its selection line below Escape and the last seven entries, and at
+// a prompt the selection that opened it. A smaller terminal shows the
+// request.
 constexpr int kMinimumViewColumns = 40;
 constexpr int kMinimumViewRows = 10;
 

@@ -47,7 +47,7 @@ class SetupInSmallTerminals(unittest.TestCase):
         shutil.rmtree(self.directory, ignore_errors=True)
 
     def config(self):
-        with open(os.path.join(self.directory, "TUNEYARD.CFG"), "rb") as f:
+        with open(os.path.join(self.session.directory, "TUNEYARD.CFG"), "rb") as f:
             return f.read()
 
     def cursor_row(self):
@@ -96,16 +96,18 @@ class SetupInSmallTerminals(unittest.TestCase):
     def test_edit_and_save_in_each_small_terminal(self):
         for width, height in [(71, 20), (80, 23), (40, 10)]:
             with self.subTest(size=f"{width}x{height}"):
-                if os.path.exists(os.path.join(self.directory, "TUNEYARD.CFG")):
-                    os.remove(os.path.join(self.directory, "TUNEYARD.CFG"))
-                self.session = TmuxSession(self.directory, width=width, height=height)
-                self.session.wait_for("Your selection:")
-                if height >= 20:  # the whole menu but its title rows
-                    self.session.wait_for("C) Surround Sound (DMP v2.71+ Only): No")
-                    self.session.wait_for("1) Player to use: WowII Player")
-                self.edit_and_save()
-                self.session.close()
-                self.session = None
+                directory = os.path.join(self.directory, f"{width}x{height}")  # a first run in each
+                os.mkdir(directory)
+                self.session = TmuxSession(directory, width=width, height=height)
+                try:
+                    self.session.wait_for("Your selection:")
+                    if height >= 20:  # the whole menu but its title rows
+                        self.session.wait_for("C) Surround Sound (DMP v2.71+ Only): No")
+                        self.session.wait_for("1) Player to use: WowII Player")
+                    self.edit_and_save()
+                finally:
+                    self.session.close()
+                    self.session = None
 
     def test_menu_at_71x20_shows_rows_3_to_22(self):
         self.session = TmuxSession(self.directory, width=71, height=20)
