@@ -1,7 +1,7 @@
 // Fuzzes the screen writer in a real terminal emulator (libvterm).
 //
-// The input makes a terminal (80x25 or wider and taller, 24 rows, with or
-// without back-colour erase), a first screen painted into the emulator by
+// The input makes a terminal (80x25 or wider and taller, 24 rows, 40, 59 or
+// 71 columns and 25 or 10 rows, with or without back-colour erase), a first screen painted into the emulator by
 // plain absolute writes of this file's own, then a sequence of wanted
 // screens (any character bytes, any attributes, any cursors, inline or full
 // screen), each drawn by the writer's update from the one before (or its
@@ -13,11 +13,12 @@
 // untouched, and the Pen the writer reports must be the emulator's pen. The
 // writer's bytes may hold nothing but its own CSI sequences, CR, LF, BS and
 // the UTF-8 of code page 437 glyphs, so no cell byte reaches the terminal
-// raw; on a terminal of 24 rows none addresses a 25th.
+// raw; on a terminal of fewer rows none addresses a row below them.
 //
 // Input: flags (bit 0 first screen full, bit 1 first wanted screen full,
 // bit 2 first step a repaint, bit 3 wider terminal, bit 4 no back-colour
-// erase, bit 5 24 rows), first cursor row and column, fill character and
+// erase, bit 5 24 rows, or 10 with bits 6-7, which draw 40, 59 or 71 columns
+// of 80), first cursor row and column, fill character and
 // attribute; then steps of: an operation byte (bits 0-1 one to four runs,
 // bit 2 repaint, bit 3 full screen or inline flips, bit 4 something else set
 // the rendition first, its SGR from the next byte), cursor row and column,
@@ -56,11 +57,12 @@ bool ShowsCell(const VirtualTerminal& emulator, int row, int column, const Cell&
          shown.attrs.blink == ((cell.attribute & kAttributeBlink) != 0);
 }
 
-// Writes every cell at its absolute place with every attribute explicit.
-std::string Paint(const Screen& screen, int firstRow, int rows) {
+// Writes every cell of `columns` at its absolute place with every attribute
+// explicit.
+std::string Paint(const Screen& screen, int firstRow, int rows, int columns) {
   std::string bytes;
   for (int row = firstRow; row < rows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
+    for (int column = 0; column < columns; ++column) {
       const Cell& cell = screen.cells[row][column];
       const int foreground = cell.attribute & 0x0F;
       const int background = (cell.attribute >> 4) & 7;
@@ -75,7 +77,8 @@ std::string Paint(const Screen& screen, int firstRow, int rows) {
     }
   }
   const int cursorRow = screen.cursorRow < rows ? screen.cursorRow : rows - 1;
-  return bytes + "\x1b[0m\x1b[" + std::to_string(cursorRow + 1) + ";" + std::to_string(screen.cursorColumn + 1) + "H";
+  const int cursorColumn = screen.cursorColumn < columns ? screen.cursorColumn : columns - 1;
+  return bytes + "\x1b[0m\x1b[" + std::to_string(cursorRow + 1) + ";" + std::to_string(cursorColumn + 1) + "H";
 }
 
 bool IsGlyph(uint32_t codePoint) {
@@ -194,10 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = input.Byte();
   TerminalProfile profile;
   profile.backColourErase = !(flags & 16);
-  profile.rows = flags & 32 ? 24 : kScreenRows;
+  static const int kColumnsDrawn[] = {kScreenColumns, 40, 59, 71};
+  const int narrowing = flags >> 6;
+  profile.columns = kColumnsDrawn[narrowing];
+  profile.rows = flags & 32 ? (narrowing != 0 ? 10 : 24) : kScreenRows;
   const bool wideTerminal = flags & 8;
   const int rows = profile.rows < kScreenRows ? profile.rows : wideTerminal ? 30 : kScreenRows;
-  const int columns = wideTerminal ? 100 : kScreenColumns;
+  const int columns = wideTerminal ? 100 : profile.columns;
   VirtualTerminal emulator(rows, columns, profile.backColourErase);
 
   Screen shown{};
@@ -209,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (Cell& cell : row) cell = fill;
   }
   if (shown.fullScreen) emulator.Feed("\x1b[?1049h");
-  emulator.Feed(Paint(shown, 0, profile.rows));
+  emulator.Feed(Paint(shown, 0, profile.rows, profile.columns));
   Pen pen{};
   bool outsideClean = true;  // nothing outside the model's rows and columns
 
@@ -242,10 +248,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     emulator.Feed(bytes);
 
     const int cursorRow = wanted.cursorRow < profile.rows ? wanted.cursorRow : profile.rows - 1;
+    const int cursorColumn = wanted.cursorColumn < profile.columns ? wanted.cursorColumn : profile.columns - 1;
     const int lastOwnedRow = wanted.fullScreen ? profile.rows - 1 : cursorRow;
     const bool rowsBelowKept = !repaint && shown.fullScreen == wanted.fullScreen;
     for (int row = 0; row < profile.rows; ++row) {
-      for (int column = 0; column < kScreenColumns; ++column) {
+      for (int column = 0; column < profile.columns; ++column) {
         if (row <= lastOwnedRow) {
           if (!ShowsCell(emulator, row, column, wanted.cells[row][column], wanted.fullScreen)) {
             FuzzFailure("the terminal does not show the wanted cell");
@@ -258,13 +265,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (repaint || shown.fullScreen != wanted.fullScreen) outsideClean = wanted.fullScreen;
     for (int row = 0; row < rows && outsideClean; ++row) {
       for (int column = 0; column < columns; ++column) {
-        if (row < profile.rows && column < kScreenColumns) continue;
+        if (row < profile.rows && column < profile.columns) continue;
         const uint32_t character = emulator.CellAt(row, column).chars[0];
         if (character != 0 && character != ' ') FuzzFailure("a cell outside the screen was written or left dirty");
       }
     }
     const VTermPos cursor = emulator.Cursor();
-    if (cursor.row != cursorRow || cursor.col != wanted.cursorColumn) {
+    if (cursor.row != cursorRow || cursor.col != cursorColumn) {
       FuzzFailure("the cursor is not where the wanted screen has it");
     }
     CheckPen(emulator, pen, bytes);
@@ -287,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           for (int column = 0; column < kScreenColumns; ++column) shown.cells[row][column] = before.cells[row][column];
         }
       } else {
-        emulator.Feed(Paint(shown, lastOwnedRow + 1, profile.rows));
+        emulator.Feed(Paint(shown, lastOwnedRow + 1, profile.rows, profile.columns));
         pen = Pen{};
       }
     }
