@@ -302,6 +302,34 @@ TEST(ScreenWriter, ATerminalOfTwentyFourRowsIsNeverAddressedBelowThem) {
   EXPECT_EQ(out.find("never"), std::string::npos);
 }
 
+// On a terminal of 40x10 only the first 40 columns of the first 10 rows are
+// drawn: what lies beyond is never written, a run of blanks up to column 40
+// is erased to the end of the row, and the last column is written only as
+// the last thing before a move.
+TEST(ScreenWriter, NarrowTerminalIsDrawnOnlyInItsColumns) {
+  const TerminalProfile kFortyByTen{10, true, 40};
+  const Screen beyond = WithText(WithText(kFullBlank, 3, 45, "far", 0x07), 10, 0, "below", 0x07);
+  const struct {
+    const char* what;
+    Screen shown;
+    Screen wanted;
+    std::string bytes;
+  } cases[] = {
+      {"the last column, then back along the row", kFullBlank, WithCursor(WithText(kFullBlank, 0, 39, "Z", 0x07), 0, 5),
+       "\x1b[40G\x1b[37;40mZ\x1b[6G"},
+      {"the last column, then down a row", kFullBlank, WithCursor(WithText(kFullBlank, 0, 39, "Z", 0x07), 1, 39),
+       "\x1b[40G\x1b[37;40mZ\n\x1b[40G"},
+      {"nothing beyond the columns and rows drawn", kFullBlank, WithCursor(beyond, 0, 0), ""},
+      {"a run of blanks to the terminal's edge erased to the row's end",
+       WithCursor(WithText(beyond, 3, 30, "abcdefghij", 0x07), 3, 30), WithCursor(beyond, 3, 30), "\x1b[40m\x1b[K"},
+      {"the cursor kept inside", kFullBlank, WithCursor(kFullBlank, 2, 60), "\x1b[3;40H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Update(c.shown, c.wanted, kReset, kFortyByTen), c.bytes);
+  }
+}
+
 TEST(ScreenWriter, SmallChangesCostFewBytes) {
   Screen changedValue = MenuLikeScreen();
   PutText(&changedValue, 7, 18, "DMP Player  ", 0x05);
