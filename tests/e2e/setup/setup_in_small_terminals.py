@@ -3,8 +3,9 @@
 71x20, the 80x23 pane of tmux in a default 80x24 xterm, and the smallest
 usable 40x10. The terminal shows the part of the screen around the cursor,
 following it down and across, so the cursor's row is readable at the menu,
-at a prompt and at the save question; an edit through the menu and a prompt
-is saved as at 80x25. A resize at a prompt shows the right part at once.
+at a prompt, at the save question and on the line that says a save failed;
+an edit through the menu and a prompt is saved as at 80x25. A resize at a
+prompt, at the question or after a failed save shows the right part at once.
 Below 40x10 the terminal shows a request to enlarge it, and Ctrl-C leaves.
 
 Usage: setup_in_small_terminals.py PATH_TO_SETUP [unittest arguments]
@@ -146,6 +147,26 @@ class SetupInSmallTerminals(unittest.TestCase):
         self.session.type("y")
         self.assertEqual(self.session.exit_code(), 0)
         self.assertEqual(self.config()[53:53 + len(STORED)], STORED)
+
+    def test_the_failed_save_line_is_shown_across_and_after_a_resize(self):
+        os.mkdir(os.path.join(self.directory, "TUNEYARD.CFG"))  # what no save can replace
+        self.session = TmuxSession(self.directory, width=40, height=10)
+        self.wait_for_cursor_row("Your selection: ", 16)
+        self.session.keys("Escape")
+        self.wait_for_cursor_row(QUESTION, len(QUESTION))
+        self.session.type("y")
+        failed = "TUNEYARD.CFG could not be saved: it is a directory. Press a key."
+        self.wait_for_cursor_row(failed, len(failed))
+        self.session.tmux("resize-window", "-t", "0", "-x", "60", "-y", "20")
+        self.wait_for_cursor_row(failed, len(failed))
+        self.assertIn(QUESTION.rstrip()[5:], self.session.screen())  # the question's row above, from column 5
+        self.session.type("x")
+        self.wait_for_cursor_row("Your selection: ", 16)
+        self.session.keys("Escape")
+        self.wait_for_cursor_row(QUESTION, len(QUESTION))
+        self.session.type("n")
+        self.assertEqual(self.session.exit_code(), 0)
+        self.assertTrue(os.path.isdir(os.path.join(self.directory, "TUNEYARD.CFG")))
 
     def test_below_40x10_the_request_shows_and_ctrl_c_leaves_without_saving(self):
         self.session = TmuxSession(self.directory, width=39, height=10)
