@@ -84,6 +84,9 @@ class SetupInSmallTerminals(unittest.TestCase):
         self.wait_for_cursor_row(PROMPT + TYPED, len(PROMPT + TYPED))
         self.session.keys("Enter")
         self.wait_for_cursor_row("Your selection: ", 16)
+        height = self.cursor_row()[1]
+        if height >= 22:  # the menu's 22 rows fit: shown whole again after the prompt below them
+            self.assertEqual(self.session.rows()[0].strip(), "TuneYard Config v2.1")
         self.session.keys("Escape")
         self.wait_for_cursor_row(QUESTION, len(QUESTION))
         self.session.type("y")
