@@ -33,6 +33,27 @@ ANSWERS = {
 }
 
 
+def sleeps_in_a_key_wait(pid):
+    """True when the process sleeps in poll with no timeout, as setup does
+    only while it waits for a key (the Esc timeout and the wait for the
+    terminal's answers have one)."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+    except OSError:
+        return False
+    if not fields or fields[0] not in POLL_SYSCALLS:
+        return False
+    timeout = int(fields[POLL_SYSCALLS[fields[0]]], 16)
+    return timeout == 0 if fields[0] == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
+
+
+def read_calls(pid):
+    """How many read system calls the process has made (/proc/PID/io)."""
+    with open(f"/proc/{pid}/io") as f:
+        return int(next(line for line in f if line.startswith("syscr:")).split()[1])
+
+
 class SetupOnPty:
     """setup started in directory; prefix goes before it on the command line
     (setpriv, prlimit), env replaces the environment; answers (a key of
@@ -107,15 +128,7 @@ class SetupOnPty:
                 return False
         finally:
             os.close(slave)
-        try:
-            with open(f"/proc/{self.process.pid}/syscall") as f:
-                fields = f.read().split()
-        except OSError:
-            return False
-        if not fields or fields[0] not in POLL_SYSCALLS:
-            return False
-        timeout = int(fields[POLL_SYSCALLS[fields[0]]], 16)
-        return timeout == 0 if fields[0] == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
+        return sleeps_in_a_key_wait(self.process.pid)
 
     def wait_for_a_key_wait(self):
         """Reads the output until setup has taken every key sent and waits for

@@ -531,7 +531,7 @@ TEST(TerminalInPty, SignalsThatEndTheProgramGiveTheTerminalBackFirst) {
     EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
     const std::string& output = child.output();
     EXPECT_LT(output.find("\x1b[?1049h"), output.rfind("\x1b[?1049l"));
-    EXPECT_EQ(output.substr(output.rfind("\x18")), "\x18" + LeaveBytes(false));
+    EXPECT_EQ(output.substr(output.rfind('\x18')), "\x18" + LeaveBytes(false));
   }
 }
 
@@ -655,7 +655,7 @@ TEST(TerminalInPty, SuspendInTheMiddleOfAFrameWaitsForItsEnd) {
   ASSERT_TRUE(child.AwaitReportReadingSlowly("stopped"));
   child.TakeWaitingOutput();
   const std::string& output = child.output();
-  const size_t leave = output.rfind("\x18");
+  const size_t leave = output.rfind('\x18');
   ASSERT_NE(leave, std::string::npos);
   EXPECT_EQ(output.substr(leave), "\x18" + LeaveBytes(false));
   for (int row = 0; row < 25; ++row) EXPECT_EQ(child.terminal().Line(row), std::string(80, ' ')) << row;
