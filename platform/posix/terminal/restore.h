@@ -29,8 +29,8 @@ bool FullScreenEntered();
 
 // Puts back the user's terminal modes, then resets the colours, leaves full
 // screen if it was entered (before anything else it puts back), and shows the
-// cursor. The modes come first:
-// they matter most to the shell and never wait for the terminal.
+// cursor. The modes come first: they matter most to the shell and never wait
+// for the terminal.
 void RestoreTerminal();
 
 // The same from a signal handler: the bytes start with CAN, which cancels an

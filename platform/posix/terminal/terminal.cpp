@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kInput = STDIN_FILENO;
-constexpr int kEscapeTimeoutMilliseconds = 25;
 
 bool started = false;
 bool cursorColourAsked = false;

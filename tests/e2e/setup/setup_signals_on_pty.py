@@ -15,7 +15,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from setup_pty import ATTRIBUTES_QUESTION, COLOUR_ANSWER, COLOUR_QUESTION, WAIT_SECONDS, SetupOnPty  # noqa: E402
+from setup_pty import (ATTRIBUTES_QUESTION, COLOUR_ANSWER, COLOUR_QUESTION, WAIT_SECONDS, SetupOnPty,  # noqa: E402
+                       read_calls)
 
 SETUP = None
 
@@ -111,6 +112,26 @@ class SetupSignals(unittest.TestCase):
         setup.send(b"\x1b")
         setup.wait_for(b"Do you want to save changes (Y/N/Esc)?")
         setup.send(b"N")
+        self.assertEqual(setup.end(), 0)
+
+    def test_escape_typed_alone_while_the_colour_is_asked_stays_escape(self):
+        """N typed well after it is N, the answer to the save question that
+        Escape asks, not Alt+N."""
+        def poll_timeout(pid):
+            with open(f"/proc/{pid}/syscall") as f:
+                fields = f.read().split()
+            return int(fields[3], 16) & 0xFFFFFFFF if fields and fields[0] == "7" else None
+
+        setup = self.start(answers="nothing")
+        setup.wait_for(COLOUR_QUESTION + ATTRIBUTES_QUESTION)
+        reads = read_calls(setup.process.pid)
+        setup.send(b"\x1b")
+        # Read, and past the Esc timeout: waiting on for the answers (or done).
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not (read_calls(setup.process.pid) > reads and poll_timeout(setup.process.pid) not in (None, 25)):
+            self.assertLess(time.monotonic(), deadline, "setup never took the Escape")
+            time.sleep(0.001)
+        setup.send(b"N")  # Alt+N would change the player and leave setup running
         self.assertEqual(setup.end(), 0)
 
     def test_terminal_reports_and_control_strings_are_no_keys(self):
