@@ -202,8 +202,9 @@ class SetupSignals(unittest.TestCase):
                     if way is None:
                         os.close(setup.master)
                         setup.master = os.open(os.devnull, os.O_RDONLY)  # for close()
-                        self.assertEqual(setup.end_without_reading() >= 0 and setup.process.returncode, code)
-                        continue
+                        setup.end_without_reading()
+                        self.assertEqual(setup.process.returncode, code)
+                        continue  # nothing it writes can be read any more
                     if isinstance(way, bytes):
                         setup.send(b"\x1b")
                         setup.wait_for(b"Do you want to save changes (Y/N/Esc)?", menu)
