@@ -33,19 +33,28 @@ ANSWERS = {
 }
 
 
-def sleeps_in_a_key_wait(pid):
-    """True when the process sleeps in poll with no timeout, as setup does
-    only while it waits for a key (the Esc timeout and the wait for the
-    terminal's answers have one)."""
+def poll_in_progress(pid):
+    """(system call number, timeout argument) of the poll or ppoll the
+    process sleeps in; None when it sleeps in neither."""
     try:
         with open(f"/proc/{pid}/syscall") as f:
             fields = f.read().split()
     except OSError:
-        return False
+        return None
     if not fields or fields[0] not in POLL_SYSCALLS:
+        return None
+    return fields[0], int(fields[POLL_SYSCALLS[fields[0]]], 16)
+
+
+def sleeps_in_a_key_wait(pid):
+    """True when the process sleeps in poll with no timeout, as setup does
+    only while it waits for a key (the Esc timeout and the wait for the
+    terminal's answers have one)."""
+    polling = poll_in_progress(pid)
+    if polling is None:
         return False
-    timeout = int(fields[POLL_SYSCALLS[fields[0]]], 16)
-    return timeout == 0 if fields[0] == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
+    call, timeout = polling
+    return timeout == 0 if call == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
 
 
 def read_calls(pid):

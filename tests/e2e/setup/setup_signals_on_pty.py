@@ -16,13 +16,14 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from setup_pty import (ATTRIBUTES_QUESTION, COLOUR_ANSWER, COLOUR_QUESTION, WAIT_SECONDS, SetupOnPty,  # noqa: E402
-                       read_calls)
+                       poll_in_progress, read_calls)
 
 SETUP = None
 
 # A signal ends setup within this even when the terminal takes no output.
 END_SECONDS = 5.0
 
+ESCAPE_TIMEOUT_MILLISECONDS = 25  # what a lone Escape waits for before it is a key
 LEAVE = b"\x1b[?1049l\x1b[?1036;1039r\x1b[?25h"
 ENTER = b"\x1b[?1049h"
 ALT_KEYS = b"\x1b[?1036;1039s\x1b[?1036;1039h"
@@ -117,18 +118,14 @@ class SetupSignals(unittest.TestCase):
     def test_escape_typed_alone_while_the_colour_is_asked_stays_escape(self):
         """N typed well after it is N, the answer to the save question that
         Escape asks, not Alt+N."""
-        def poll_timeout(pid):
-            with open(f"/proc/{pid}/syscall") as f:
-                fields = f.read().split()
-            return int(fields[3], 16) & 0xFFFFFFFF if fields and fields[0] == "7" else None
-
         setup = self.start(answers="nothing")
         setup.wait_for(COLOUR_QUESTION + ATTRIBUTES_QUESTION)
         reads = read_calls(setup.process.pid)
         setup.send(b"\x1b")
         # Read, and past the Esc timeout: waiting on for the answers (or done).
         deadline = time.monotonic() + WAIT_SECONDS
-        while not (read_calls(setup.process.pid) > reads and poll_timeout(setup.process.pid) not in (None, 25)):
+        while not (read_calls(setup.process.pid) > reads and
+                   poll_in_progress(setup.process.pid) not in (None, ("7", ESCAPE_TIMEOUT_MILLISECONDS))):
             self.assertLess(time.monotonic(), deadline, "setup never took the Escape")
             time.sleep(0.001)
         setup.send(b"N")  # Alt+N would change the player and leave setup running
