@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""setup in st, rxvt-unicode and mlterm at their defaults, on a private Xvfb display,
-left by Escape and N typed through XTEST (xdotool): afterwards the terminal
-answers its state queries as before setup ran, the cursor colour (OSC 12 ; ?)
-and the alternate screen (DECRQM ?1049) among them, where it answers them.
-st tells its cursor colour, so setup changes it and must give it back;
-rxvt-unicode and mlterm do not, so setup must leave it alone; mlterm also
-loses a sequence that follows a string it does not know.
+"""setup in xterm, st, rxvt-unicode and mlterm at their defaults, on a
+private Xvfb display, left by Escape and N typed through XTEST (xdotool):
+afterwards the terminal answers its state queries as before setup ran, the
+cursor colour (OSC 12 ; ?) and the alternate screen (DECRQM ?1049) among
+them, where it answers them. xterm and st tell their cursor colour, so setup
+changes it and must give it back; rxvt-unicode and mlterm do not, so setup
+must leave it alone; mlterm also loses a sequence that follows a string it
+does not know.
 
 Usage: setup_gives_the_terminal_back.py PATH_TO_SETUP [unittest arguments]
 """
@@ -29,6 +30,7 @@ TIMEOUT = 30.0  # seconds for any one step on a loaded machine
 # The terminal, its command line before -e, and what its answers before setup
 # must hold for the check to mean something.
 TERMINALS = [
+    ("xterm", ["xterm"], b"\x1b]12;rgb:"),  # answers both
     ("st", ["st"], b"\x1b]12;rgb:"),
     ("rxvt-unicode", ["urxvt"], b"\x1b[?1049;2$y"),
     ("mlterm", ["mlterm"], b"\x1b[?1049;2$y"),
