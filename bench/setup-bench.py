@@ -25,6 +25,11 @@ SETUP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT,
 QUIET = 0.15  # seconds of silence that end one answer
 
 
+# setup asks for the device attributes before its first menu.
+ATTRIBUTES_QUESTION = b"\x1b[c"
+ATTRIBUTES_ANSWER = b"\x1b[?64;1;2;6;22c"
+
+
 def spawn(directory, program=None):
     """Starts the program on a new pty of 80x25 as its controlling terminal.
     posix_spawn (vfork) keeps the copy of this Python process out of the
@@ -62,6 +67,8 @@ def read_until(fd, marker=None, quiet=QUIET, timeout=5.0):
             break
         if not chunk:
             break
+        if ATTRIBUTES_QUESTION in data[-len(ATTRIBUTES_QUESTION) + 1:] + chunk:
+            os.write(fd, ATTRIBUTES_ANSWER)  # as every terminal does; setup waits for it before the first menu
         data += chunk
         if marker is not None and first_marker is None and marker in data:
             first_marker = time.monotonic()

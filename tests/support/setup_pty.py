@@ -19,12 +19,58 @@ MENU = b"Your selection:"  # a trailing blank may come as a cursor move
 SAVE_QUESTION = b"(Y/N/Esc)?"
 SAVE_FAILED = re.compile(rb"TUNEYARD\.CFG could not be saved: ([^.\x1b]*)\. Press a key\.")
 
+# What setup asks before it enters full screen, and the answers of the
+# terminal this side plays.
+COLOUR_QUESTION = b"\x1b]12;?\x1b\\"
+ATTRIBUTES_QUESTION = b"\x1b[c"
+COLOUR_ANSWER = b"\x1b]12;rgb:1234/5678/9abc\x1b\\"
+ATTRIBUTES_ANSWER = b"\x1b[?64;1;2;6;22c"
+# answers= of SetupOnPty: the answers each kind of terminal gives.
+ANSWERS = {
+    "nothing": b"",  # a bare pseudo-terminal
+    "attributes": ATTRIBUTES_ANSWER,  # a terminal that does not tell its cursor colour
+    "colour": COLOUR_ANSWER + ATTRIBUTES_ANSWER,
+}
+
+
+def poll_in_progress(pid):
+    """(system call number, timeout argument) of the poll or ppoll the
+    process sleeps in; None when it sleeps in neither."""
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+    except OSError:
+        return None
+    if not fields or fields[0] not in POLL_SYSCALLS:
+        return None
+    return fields[0], int(fields[POLL_SYSCALLS[fields[0]]], 16)
+
+
+def sleeps_in_a_key_wait(pid):
+    """True when the process sleeps in poll with no timeout, as setup does
+    only while it waits for a key (the Esc timeout and the wait for the
+    terminal's answers have one)."""
+    polling = poll_in_progress(pid)
+    if polling is None:
+        return False
+    call, timeout = polling
+    return timeout == 0 if call == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
+
+
+def read_calls(pid):
+    """How many read system calls the process has made (/proc/PID/io)."""
+    with open(f"/proc/{pid}/io") as f:
+        return int(next(line for line in f if line.startswith("syscr:")).split()[1])
+
 
 class SetupOnPty:
     """setup started in directory; prefix goes before it on the command line
-    (setpriv, prlimit), env replaces the environment."""
+    (setpriv, prlimit), env replaces the environment; answers (a key of
+    ANSWERS) is what this side answers to setup's questions, while it reads,
+    after the bytes of typed_ahead, as if the user typed them just before."""
 
-    def __init__(self, setup, directory, prefix=(), env=None, file_size_limit=None):
+    def __init__(self, setup, directory, prefix=(), env=None, file_size_limit=None, answers="attributes",
+                 typed_ahead=b""):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.modes_before = termios.tcgetattr(slave)  # what `stty -g` would print before
@@ -41,6 +87,8 @@ class SetupOnPty:
                                         env=env, start_new_session=True, preexec_fn=take_terminal)
         os.close(slave)
         self.output = b""
+        self.answers = typed_ahead + ANSWERS[answers]
+        self.asked = 0  # the output up to here has been answered
 
     def read_some(self, timeout):
         """False when nothing came within the time or the other side is closed."""
@@ -52,7 +100,15 @@ class SetupOnPty:
         except OSError:  # EIO: the other side is closed
             return False
         self.output += data
+        self.answer_questions()
         return bool(data)
+
+    def answer_questions(self):
+        asked = self.output.find(COLOUR_QUESTION + ATTRIBUTES_QUESTION, self.asked)
+        if asked >= 0:
+            self.asked = asked + len(COLOUR_QUESTION + ATTRIBUTES_QUESTION)
+            if self.answers:
+                self.send(self.answers)
 
     def wait_for(self, text, start=0):
         """Reads until text stands in the output at or after start; the offset
@@ -81,15 +137,7 @@ class SetupOnPty:
                 return False
         finally:
             os.close(slave)
-        try:
-            with open(f"/proc/{self.process.pid}/syscall") as f:
-                fields = f.read().split()
-        except OSError:
-            return False
-        if not fields or fields[0] not in POLL_SYSCALLS:
-            return False
-        timeout = int(fields[POLL_SYSCALLS[fields[0]]], 16)
-        return timeout == 0 if fields[0] == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
+        return sleeps_in_a_key_wait(self.process.pid)
 
     def wait_for_a_key_wait(self):
         """Reads the output until setup has taken every key sent and waits for

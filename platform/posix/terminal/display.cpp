@@ -157,6 +157,8 @@ void DrawPresentedScreen(bool beep) {
   EndFrame();
 }
 
+bool FullScreenPending() { return display.wantedKnown && display.wanted.fullScreen && !FullScreenEntered(); }
+
 bool ModelIsHidden() {
   if (display.enlargeRequestShown) return true;
   if (!RedrawRequested() || !display.wantedKnown || !display.wanted.fullScreen) return false;

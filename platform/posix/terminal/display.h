@@ -20,6 +20,10 @@ void SetPresentedScreen(const Screen& screen);
 // follows in the same write. A full-screen model first enters full screen.
 void DrawPresentedScreen(bool beep);
 
+// True when the next draw enters full screen: the model presented is a full
+// screen one and the terminal does not show full screen now.
+bool FullScreenPending();
+
 // True while the user cannot see the model: the request to enlarge is shown,
 // or a resize has just made the terminal too small.
 bool ModelIsHidden();

@@ -16,6 +16,11 @@ constexpr int kKeyQueueSize = 256;
 constexpr size_t kKeyReadSize = 64;
 static_assert(kKeyQueueSize >= static_cast<int>(kKeyReadSize) * kMostDecodedKeys, "one read fits the key queue");
 
+// How long a byte that may begin a sequence (a lone ESC, most often) waits
+// for the rest before TakeKeyTimeout makes it a key: a terminal sends a
+// sequence in one burst, a user types slower.
+constexpr int kEscapeTimeoutMilliseconds = 25;
+
 // Ctrl-C: named by the request to enlarge the terminal; while keys are
 // dropped it ends the input, so that the program ends without saving.
 constexpr uint8_t kLeaveKey = 3;

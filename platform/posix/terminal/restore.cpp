@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/posix/terminal/raw_mode.h"
+#include "platform/posix/terminal/terminal_answers.h"
 #include "platform/posix/terminal/terminal_type.h"
 
 namespace {
@@ -16,19 +17,26 @@ constexpr int kOutput = STDOUT_FILENO;
 constexpr int kRestoreWriteMilliseconds = 1000;
 
 // Entering full screen. The light grey cursor is visible on the black screen
-// in a terminal whose cursor takes the default foreground.
+// in a terminal whose cursor takes the default foreground. Every string ends
+// with ST: some terminals (mlterm) lose what follows a BEL-ended one.
 constexpr char kEnterFullScreen[] = "\x1b[?1049h\x1b[?1036;1039s\x1b[?1036;1039h";
-constexpr char kGreyCursor[] = "\x1b]12;#aaaaaa\x07";
+constexpr char kGreyCursor[] = "\x1b]12;#aaaaaa\x1b\\";
 // GNU screen keeps the Alt modes to itself; wrapped in a DCS string it hands
 // them on to the terminal it runs in.
 constexpr char kAltKeysThroughScreen[] = "\x1bP\x1b[?1036;1039s\x1b[?1036;1039h\x1b\\";
 
 volatile sig_atomic_t alternateScreenShown = 0;
 
+// The cursor colour the terminal reported, NUL-terminated; empty when it
+// reported none, and then the colour is never changed.
+char cursorColourToGiveBack[kColourTextSize];
+
 // What leaves full screen, made when it is entered so that a signal handler
-// only writes it: CAN, colours reset, the Alt modes and the cursor colour put
-// back, the alternate screen left, the cursor shown. It is counted
-// (leaveLength), not terminated; its longest form is 56 bytes.
+// only writes it: CAN, colours reset, the alternate screen left first (a
+// terminal may lose what follows a string it does not know, and the screen
+// matters most), then the Alt modes and the cursor colour put back and the
+// cursor shown. It is counted (leaveLength), not terminated; its longest form
+// is 75 bytes.
 char leaveSequence[96];
 volatile sig_atomic_t leaveLength = 0;
 
@@ -39,12 +47,19 @@ void AppendToLeaveSequence(size_t* length, const char* text) {
   *length += size;
 }
 
-void PrepareLeaveSequence(bool cursorColour, bool throughScreen) {
+// The colour is set back as reported, not reset by OSC 112: that would give
+// the terminal's configured colour, not one the user's shell may have set,
+// and several terminals do not know it.
+void PrepareLeaveSequence(bool throughScreen) {
   size_t length = 0;
-  AppendToLeaveSequence(&length, "\x18\x1b[m\x1b[?1036;1039r");
+  AppendToLeaveSequence(&length, "\x18\x1b[m\x1b[?1049l\x1b[?1036;1039r");
   if (throughScreen) AppendToLeaveSequence(&length, "\x1bP\x1b[?1036;1039r\x1b\\");
-  if (cursorColour) AppendToLeaveSequence(&length, "\x1b]112\x07");
-  AppendToLeaveSequence(&length, "\x1b[?1049l\x1b[?25h");
+  if (cursorColourToGiveBack[0] != '\0') {
+    AppendToLeaveSequence(&length, "\x1b]12;");
+    AppendToLeaveSequence(&length, cursorColourToGiveBack);
+    AppendToLeaveSequence(&length, "\x1b\\");
+  }
+  AppendToLeaveSequence(&length, "\x1b[?25h");
   leaveLength = static_cast<sig_atomic_t>(length);
 }
 
@@ -106,13 +121,18 @@ void WriteAll(const char* data, size_t size) {
   }
 }
 
+void SetCursorColourToGiveBack(const char* colour) {
+  const size_t size = strlen(colour);
+  if (alternateScreenShown || size >= sizeof cursorColourToGiveBack) return;
+  memcpy(cursorColourToGiveBack, colour, size + 1);
+}
+
 void AppendEnterFullScreen(std::string* out) {
-  const bool cursorColour = CursorColourWanted();
   const bool throughScreen = UnderGnuScreen();
-  PrepareLeaveSequence(cursorColour, throughScreen);
+  PrepareLeaveSequence(throughScreen);
   out->append(kEnterFullScreen);
   if (throughScreen) out->append(kAltKeysThroughScreen);
-  if (cursorColour) out->append(kGreyCursor);
+  if (cursorColourToGiveBack[0] != '\0') out->append(kGreyCursor);
   alternateScreenShown = 1;
 }
 

@@ -12,18 +12,25 @@
 // long as the terminal takes.
 void WriteAll(const char* data, size_t size);
 
+// The cursor colour the terminal reported (terminal_answers.h's rgb form),
+// set back on every way out; only then does entering full screen change it.
+// Called before full screen is first entered; ignored while it is shown.
+void SetCursorColourToGiveBack(const char* colour);
+
 // Appends what enters full screen: the alternate screen, Alt keys sent as ESC
 // and the key (xterm's metaSendsEscape and altSendsEscape, saved first), and
-// a light grey cursor. From this call on a restore leaves full screen and
-// puts those back, so the caller writes the bytes before anything else.
+// a light grey cursor where the colour can be given back. From this call on
+// a restore leaves full screen and puts those back, so the caller writes the
+// bytes before anything else.
 void AppendEnterFullScreen(std::string* out);
 
 // True from AppendEnterFullScreen until the terminal is given back.
 bool FullScreenEntered();
 
-// Puts back the user's terminal modes, then leaves full screen if it was
-// entered, shows the cursor and resets the colours. The modes come first:
-// they matter most to the shell and never wait for the terminal.
+// Puts back the user's terminal modes, then resets the colours, leaves full
+// screen if it was entered (before anything else it puts back), and shows the
+// cursor. The modes come first: they matter most to the shell and never wait
+// for the terminal.
 void RestoreTerminal();
 
 // The same from a signal handler: the bytes start with CAN, which cancels an

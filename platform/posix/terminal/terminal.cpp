@@ -8,19 +8,21 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/posix/terminal/colour_question.h"
 #include "platform/posix/terminal/display.h"
 #include "platform/posix/terminal/key_queue.h"
 #include "platform/posix/terminal/raw_mode.h"
 #include "platform/posix/terminal/restore.h"
 #include "platform/posix/terminal/signals.h"
+#include "platform/posix/terminal/terminal_type.h"
 #include "setup/setup_platform.h"
 
 namespace {
 
 constexpr int kInput = STDIN_FILENO;
-constexpr int kEscapeTimeoutMilliseconds = 25;
 
 bool started = false;
+bool cursorColourAsked = false;
 KeyQueue keys;
 
 void Start() {
@@ -38,6 +40,20 @@ void ReadInput() {
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     EndKeyInput(&keys, ModelIsHidden());  // end of file, EIO after a hang-up, or no terminal at all
   }
+}
+
+// Once, right before full screen is first entered, and only in raw mode,
+// where the answer is neither echoed nor held for a line.
+void AskCursorColourOnce() {
+  if (cursorColourAsked || !FullScreenPending() || !RawModeIsSet() || !CursorColourWanted()) return;
+  cursorColourAsked = true;
+  char colour[kColourTextSize];
+  if (AskCursorColour(&keys, ModelIsHidden(), colour)) SetCursorColourToGiveBack(colour);
+}
+
+void Draw(bool beep) {
+  AskCursorColourOnce();
+  DrawPresentedScreen(beep);
 }
 
 }  // namespace
@@ -60,7 +76,7 @@ void PlatformPresent(const Screen& screen) {
 
 void PlatformBeep() {
   Start();
-  DrawPresentedScreen(true);
+  Draw(true);
 }
 
 void PlatformBreakCheckingOff() {
@@ -77,7 +93,8 @@ bool PlatformReadKeystroke(Keystroke* key) {
     const nfds_t count = WakePipe() >= 0 ? 2 : 1;
     int ready = poll(waits, count, 0);
     if (ready == 0) {  // about to wait: the screen must be what the program last presented
-      DrawPresentedScreen(false);
+      Draw(false);
+      if (keys.count > 0 || keys.inputEnded) continue;  // typed while the cursor colour was asked
       const int timeout = KeyDecoderIsWaiting(keys.decoder) ? kEscapeTimeoutMilliseconds : -1;
       ready = poll(waits, count, timeout);
     }
@@ -96,7 +113,7 @@ bool PlatformReadKeystroke(Keystroke* key) {
 
 void PlatformEnd() {
   Start();
-  DrawPresentedScreen(false);
+  Draw(false);
   SetRawModeWanted(false);
   EndInlineScreen();
   // May wait for a terminal that is not read, as any write does; an ending

@@ -11,6 +11,7 @@ bool UnderGnuScreen();
 // see TerminalProfile::backColourErase).
 bool ErasesWithBackground();
 
-// The cursor colour may be set by OSC 12: not on the Linux console, which
-// prints an OSC it does not know and whose cursor is visible anyway.
+// The cursor colour may be asked for and set by OSC 12: not on the Linux
+// console, which prints an OSC it does not know and whose cursor is visible
+// anyway.
 bool CursorColourWanted();

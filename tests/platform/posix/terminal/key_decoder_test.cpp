@@ -310,6 +310,10 @@ TEST(KeyDecoder, ControlStringsAreSwallowedWhole) {
   ExpectDecodes({
       {"OSC title ended by BEL",        {"\x1b]0;my title\x07" "y"},                 {kY}},
       {"OSC colour report ended by ST", {"\x1b]11;rgb:0000/0000/0000\x1b\\" "y"},   {kY}},
+      {"cursor colour answer, ST",      {"\x1b]12;rgb:ffff/0000/8080\x1b\\" "y"},   {kY}},
+      {"cursor colour answer, BEL",     {"\x1b]12;rgb:f/0/8\x07" "y"},                {kY}},
+      {"device attributes answer",      {"\x1b[?64;1;2;6;9;15;18;21;22c" "y"},       {kY}},
+      {"both answers after Esc",        {"\x1b\x1b]12;rgb:0/0/0\x1b\\\x1b[?62;22c" "y"}, {kEsc, kY}},
       {"DCS reply",                     {"\x1bP1$r0m\x1b\\" "y"},                     {kY}},
       {"SOS",                           {"\x1bXtext\x1b\\" "y"},                      {kY}},
       {"PM",                            {"\x1b^text\x1b\\" "y"},                      {kY}},

@@ -62,9 +62,24 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// The questions the terminal layer asks before it enters full screen, and
+// what the terminal played by this side answers.
+constexpr char kColourQuestion[] = "\x1b]12;?\x1b\\";
+constexpr char kAttributesQuestion[] = "\x1b[c";
+constexpr char kColourAnswer[] = "\x1b]12;rgb:1234/5678/9abc\x1b\\";
+constexpr char kAttributesAnswer[] = "\x1b[?64;1;2;6;22c";
+
+enum class Answers {
+  kNothing,         // a bare pseudo-terminal
+  kAttributesOnly,  // a terminal that does not tell its cursor colour
+  kColourAndAttributes,
+};
+
 struct ChildOptions {
-  bool asJob = false;     // under a job-control shell of its own
-  int ignoredAtExec = 0;  // a signal set to SIG_IGN before the exec, as nohup does
+  Answers answers = Answers::kAttributesOnly;
+  std::string typedAhead;  // sent when the questions come: before the answers, between them, after them
+  bool asJob = false;      // under a job-control shell of its own
+  int ignoredAtExec = 0;   // a signal set to SIG_IGN before the exec, as nohup does
   int rows = 25;
   int columns = 80;
   // NAME=value settings over an environment of TERM=xterm-256color without
@@ -78,7 +93,10 @@ struct ChildOptions {
 class PtyChild {
  public:
   explicit PtyChild(const char* screen, ChildOptions options = {})
-      : modes_(DefaultModes()), terminal_(options.rows, options.columns) {
+      : modes_(DefaultModes()),
+        answers_(options.answers),
+        typedAhead_(options.typedAhead),
+        terminal_(options.rows, options.columns) {
     int reportPipe[2];
     if (pipe(reportPipe) != 0) return;
     winsize size = {static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
@@ -190,6 +208,14 @@ class PtyChild {
     return status;
   }
 
+  // Closes this side, as a terminal emulator's window closed: the child's
+  // terminal hangs up.
+  void CloseTerminal() {
+    close(master_);
+    master_ = -1;
+    masterOpen_ = false;
+  }
+
   // The terminal side of the pseudo-terminal, as the child has it.
   int Slave() {
     if (slave_ < 0) slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
@@ -255,6 +281,23 @@ class PtyChild {
     return state != nullptr && state[1] == ' ' && state[2] == 'S';
   }
 
+  // Answers the questions in the output, as the terminal played would, with
+  // the keys typed ahead in between.
+  void AnswerQuestions() {
+    const size_t colour = output_.find(kColourQuestion, asked_);
+    if (colour == std::string::npos) return;
+    const size_t attributes = output_.find(kAttributesQuestion, colour);
+    if (attributes == std::string::npos) return;
+    asked_ = attributes + strlen(kAttributesQuestion);
+    const size_t third = typedAhead_.size() / 3;
+    std::string bytes = typedAhead_.substr(0, third);
+    if (answers_ == Answers::kColourAndAttributes) bytes += kColourAnswer;
+    bytes += typedAhead_.substr(third, third);
+    if (answers_ != Answers::kNothing) bytes += kAttributesAnswer;
+    bytes += typedAhead_.substr(2 * third);
+    if (!bytes.empty()) Send(bytes);
+  }
+
   void CloseSlave() {
     if (slave_ >= 0) close(slave_);  // the master reads end of file only once every copy is closed
     slave_ = -1;
@@ -277,6 +320,7 @@ class PtyChild {
       if (count > 0) {
         output_.append(bytes, static_cast<size_t>(count));
         terminal_.Feed(std::string(bytes, static_cast<size_t>(count)));
+        AnswerQuestions();
       } else {
         masterOpen_ = false;  // EIO: every copy of the other end is closed
       }
@@ -293,6 +337,9 @@ class PtyChild {
   }
 
   termios modes_;
+  Answers answers_;
+  std::string typedAhead_;
+  size_t asked_ = 0;  // the output up to here has been answered
   pid_t pid_ = -1;
   int master_ = -1;
   int slave_ = -1;
@@ -304,6 +351,16 @@ class PtyChild {
   std::string report_;
   VirtualTerminal terminal_;
 };
+
+// What the terminal layer writes to enter full screen and to leave it (after
+// a CAN on the signal path), the cursor colour set and given back when the
+// terminal reported it.
+const std::string kEnterFullScreen = "\x1b[?1049h\x1b[?1036;1039s\x1b[?1036;1039h";
+const std::string kGreyCursor = "\x1b]12;#aaaaaa\x1b\\";
+
+std::string LeaveBytes(bool colourGivenBack) {
+  return std::string("\x1b[m\x1b[?1049l\x1b[?1036;1039r") + (colourGivenBack ? kColourAnswer : "") + "\x1b[?25h";
+}
 
 bool ShowsTheMenu(const VirtualTerminal& terminal) {
   return terminal.Line(0).find("TuneYard Config v2.1") == 28 && terminal.CellAt(4, 0).chars[0] == 0x2550 &&
@@ -343,6 +400,107 @@ TEST(TerminalInPty, KeysArriveRawAndTheTerminalIsGivenBack) {
   EXPECT_NE(output.rfind("\x1b[?25h"), std::string::npos);
 }
 
+enum class WayOut { kQuit, kSigterm, kSighup, kTerminalClosed };
+
+// Before full screen the terminal is asked for its cursor colour and device
+// attributes; the grey cursor is set only where the colour came, and every
+// way out leaves the alternate screen first and gives back the colour
+// reported. Keys typed around the answers act in order; the answers never do.
+TEST(TerminalInPty, TheCursorColourChangesOnlyWhereItIsGivenBack) {
+  const struct {
+    const char* name;
+    Answers answers;
+  } terminals[] = {
+      {"answers the colour", Answers::kColourAndAttributes},
+      {"answers only the attributes", Answers::kAttributesOnly},
+      {"answers nothing", Answers::kNothing},
+  };
+  const struct {
+    const char* name;
+    WayOut way;
+  } waysOut[] = {
+      {"q", WayOut::kQuit},
+      {"SIGTERM", WayOut::kSigterm},
+      {"SIGHUP", WayOut::kSighup},
+      {"terminal closed", WayOut::kTerminalClosed},
+  };
+  for (const auto& terminal : terminals) {
+    for (const auto& wayOut : waysOut) {
+      SCOPED_TRACE(std::string(terminal.name) + ", " + wayOut.name);
+      const bool colour = terminal.answers == Answers::kColourAndAttributes;
+      ChildOptions options;
+      options.answers = terminal.answers;
+      options.typedAhead = "xyz";
+      PtyChild child("full", options);
+      ASSERT_TRUE(child.Started());
+      ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+      ASSERT_TRUE(child.AwaitReport("key 2c7a"));
+      EXPECT_EQ(child.report(), "presented\nkey 2d78\nkey 1579\nkey 2c7a\n");
+      const std::string start =
+          std::string(kColourQuestion) + kAttributesQuestion + kEnterFullScreen + (colour ? kGreyCursor : "") + "\x1b[";
+      EXPECT_EQ(child.output().substr(0, start.size()), start);
+      EXPECT_EQ(Occurrences(child.output(), "\x1b]"), colour ? 2u : 1u);
+      EXPECT_EQ(Occurrences(child.output(), "\a"), 0u) << "a string ended by BEL";
+
+      int status = 0;
+      switch (wayOut.way) {
+        case WayOut::kQuit:
+          child.Send("q");
+          status = child.AwaitEnd();
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+          break;
+        case WayOut::kSigterm:
+        case WayOut::kSighup: {
+          const int signalNumber = wayOut.way == WayOut::kSigterm ? SIGTERM : SIGHUP;
+          kill(child.pid(), signalNumber);
+          status = child.AwaitEnd();
+          EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+          break;
+        }
+        case WayOut::kTerminalClosed:
+          child.CloseTerminal();
+          status = child.AwaitEnd();
+          EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
+          continue;  // nothing it writes can be read any more
+      }
+      const std::string leave = (wayOut.way == WayOut::kQuit ? "" : "\x18") + LeaveBytes(colour);
+      const std::string& output = child.output();
+      ASSERT_GE(output.size(), leave.size());
+      EXPECT_EQ(output.substr(output.size() - leave.size()), leave);
+      EXPECT_EQ(output.find("\x1b[?1049l"), output.size() - leave.size() + leave.find("\x1b[?1049l"));
+      EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
+    }
+  }
+}
+
+// Answers that come only after the wait (a slow link) are no keys, and the
+// colour stays the terminal's own; the question is asked once, also when
+// full screen is entered again after a stop.
+TEST(TerminalInPty, LateAnswersAreNoKeysAndTheQuestionIsAskedOnce) {
+  ChildOptions options;
+  options.answers = Answers::kNothing;
+  options.asJob = true;
+  PtyChild child("full", options);
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  child.Send(std::string(kColourAnswer) + kAttributesAnswer + "x");
+  ASSERT_TRUE(child.AwaitReport("key 2d78"));
+  const pid_t job = child.ReportedJob();
+  ASSERT_GT(job, 0);
+  kill(job, SIGTSTP);
+  ASSERT_TRUE(child.AwaitReport("stopped"));
+  kill(job, SIGCONT);
+  ASSERT_TRUE(child.AwaitOutput(kEnterFullScreen, 2));
+  child.Send("q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+  EXPECT_EQ(child.report().substr(child.report().find("presented")),
+            "presented\nkey 2d78\nstopped\nkey 1071\nmodes restored\n");
+  EXPECT_EQ(Occurrences(child.output(), kColourQuestion), 1u);
+  EXPECT_EQ(child.output().find(kGreyCursor), std::string::npos);
+  EXPECT_EQ(Occurrences(child.output(), "\x1b]"), 1u);
+}
+
 TEST(TerminalInPty, InlineLinesStayOnTheNormalScreen) {
   PtyChild child("inline");
   ASSERT_TRUE(child.Started());
@@ -351,6 +509,7 @@ TEST(TerminalInPty, InlineLinesStayOnTheNormalScreen) {
   ASSERT_TRUE(child.AwaitReport("modes restored"));
   child.AwaitEnd();
   EXPECT_EQ(child.output().find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(child.output().find(kColourQuestion), std::string::npos);
   EXPECT_EQ(child.terminal().Line(0).substr(0, 11), "inline line");
   EXPECT_EQ(child.terminal().Cursor().row, 1);
   EXPECT_EQ(child.terminal().Cursor().col, 0);
@@ -374,7 +533,7 @@ TEST(TerminalInPty, SignalsThatEndTheProgramGiveTheTerminalBackFirst) {
     EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
     const std::string& output = child.output();
     EXPECT_LT(output.find("\x1b[?1049h"), output.rfind("\x1b[?1049l"));
-    EXPECT_EQ(output.substr(output.rfind("\x1b[?1049l")), "\x1b[?1049l\x1b[?25h");
+    EXPECT_EQ(output.substr(output.rfind('\x18')), "\x18" + LeaveBytes(false));
   }
 }
 
@@ -498,9 +657,9 @@ TEST(TerminalInPty, SuspendInTheMiddleOfAFrameWaitsForItsEnd) {
   ASSERT_TRUE(child.AwaitReportReadingSlowly("stopped"));
   child.TakeWaitingOutput();
   const std::string& output = child.output();
-  const size_t leave = output.rfind("\x1b[?1049l");
+  const size_t leave = output.rfind('\x18');
   ASSERT_NE(leave, std::string::npos);
-  EXPECT_EQ(output.substr(leave), "\x1b[?1049l\x1b[?25h");
+  EXPECT_EQ(output.substr(leave), "\x18" + LeaveBytes(false));
   for (int row = 0; row < 25; ++row) EXPECT_EQ(child.terminal().Line(row), std::string(80, ' ')) << row;
   EXPECT_TRUE(SameModes(child.CurrentModes(), child.StartModes()));
 
@@ -542,7 +701,7 @@ TEST(TerminalInPty, AnUnchangedScreenWritesNothing) {
   ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
   ASSERT_TRUE(child.AwaitReport("presented"));
   const size_t before = child.output().size();
-  const size_t bells = Occurrences(child.output(), "\a");  // the cursor colour's OSC ends in one
+  const size_t bells = Occurrences(child.output(), "\a");
   child.Send("u");
   ASSERT_TRUE(child.AwaitReport("key 1675"));
   child.Send("b");
