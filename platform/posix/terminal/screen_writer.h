@@ -10,8 +10,10 @@
 // 7 and background 0 in the terminal's own default colours so that plain text
 // looks like the user's other output.
 //
-// Characters always go out as the UTF-8 of their code page 437 glyph, so no
-// byte of the model ever reaches the terminal as a control code. A cell in
+// Characters go out as the profile's glyph table has them (charset.h): the
+// UTF-8 of their code page 437 glyph by default, so no byte of the model ever
+// reaches the terminal as a control code. Where the table draws glyphs in
+// DEC special graphics, every frame ends with ASCII designated as G0. A cell in
 // the last column is written only as the last thing on its row, so the
 // terminal never wraps or scrolls because of it.
 #pragma once
@@ -20,6 +22,7 @@
 
 #include <string>
 
+#include "platform/posix/terminal/charset.h"
 #include "setup/console/screen.h"
 
 // What the writer knows of the terminal it draws on.
@@ -31,6 +34,8 @@ struct TerminalProfile {
   // default): erased cells take the terminal's own default background, so
   // black cells are written as blanks instead.
   bool backColourErase = true;
+  // The bytes of each glyph in the locale's character set; null: UTF-8.
+  const GlyphTable* glyphs = nullptr;
 };
 
 // The graphic rendition the terminal has now, as the writer last left it.
