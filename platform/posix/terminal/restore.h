@@ -21,6 +21,11 @@ void AppendEnterFullScreen(std::string* out);
 // True from AppendEnterFullScreen until the terminal is given back.
 bool FullScreenEntered();
 
+// From this call on a restore ends by designating ASCII as G0 (ESC ( B), for
+// a screen drawn with DEC special graphics: a frame cut short by a signal may
+// leave that set in. Called once, before the first frame.
+void RestoreAsciiCharacterSet();
+
 // Puts back the user's terminal modes, then leaves full screen if it was
 // entered, shows the cursor and resets the colours. The modes come first:
 // they matter most to the shell and never wait for the terminal.

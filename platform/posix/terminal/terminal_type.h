@@ -14,3 +14,6 @@ bool ErasesWithBackground();
 // The cursor colour may be set by OSC 12: not on the Linux console, which
 // prints an OSC it does not know and whose cursor is visible anyway.
 bool CursorColourWanted();
+
+// DEC special graphics may be designated as G0 (ESC ( 0) for line drawing.
+bool HasDecSpecialGraphics();
