@@ -32,8 +32,11 @@ BYTE_SEEDS = {
 }
 for i, (name, data) in enumerate(sorted(BYTE_SEEDS.items())):
     write("key_decoder", "bytes-" + name, bytes([0, 0x21 * i & 0xFF]) + data)
-# Token mode: 1, then (choice, token number) pairs; choices below 10 make
-# control strings and mouse reports from the bytes after them.
+# The same in a Latin-1 locale: 2, a timeout pattern, then terminal bytes.
+write("key_decoder", "bytes-latin1", bytes([2, 0x42]) + b"AC\xe9 \xe9\xa3x\xe9\x9bA\xc3\xa9\xf1\xa4\xe0\x80\x80\x9d1;\xe9\x07")
+# Token mode: 1 (3 in a Latin-1 locale), then (choice, token number) pairs;
+# choices below 10 make control strings and mouse reports from the bytes
+# after them.
 rng = random.Random(1)
 for i in range(6):
     data = [1]
@@ -45,6 +48,7 @@ for i in range(6):
         else:
             data += list(struct.pack("<H", rng.randrange(65536)))
     write("key_decoder", "tokens-%d" % i, data)
+    write("key_decoder", "tokens-latin1-%d" % i, [3] + data[1:])
 
 # Screen writer: flags (bit 0 first screen full, bit 1 first wanted screen
 # full, bit 2 first step a repaint, bit 3 wider terminal, bit 4 no
