@@ -278,8 +278,10 @@ Keystroke Make(uint8_t character, uint8_t scanCode) { return static_cast<Keystro
 // Every Step function emits at most one key of its own before it hands the
 // byte on, and hands it on only towards the ground: ESC ESC and the ESC in a
 // string to ESC, every other state to the ground, which hands nothing on. So
-// one byte completes at most three keys and a timeout at most two, and the
-// check below never drops one.
+// one byte completes at most three keys and a timeout at most two; in an
+// 8-bit set the bytes held for a UTF-8 character, read again from the
+// ground, add at most one key each before the byte itself: at most four in
+// all, three at a timeout. The check below never drops one.
 void Emit(Decoding* out, Keystroke key) {
   if (out->keys.count < kMostDecodedKeys) out->keys.keys[out->keys.count++] = key;
 }
@@ -454,21 +456,14 @@ void EmitTyped(Decoding* out, uint8_t byte) {
   if (character != 0) Emit(out, Make(character, 0));
 }
 
-// The bytes of the UTF-8 character begun so far (kUtf8), up to the two kept.
-int Utf8HeldCount(const KeyDecoder& decoder) {
-  const int length = decoder.utf8Minimum == 0x80 ? 2 : decoder.utf8Minimum == 0x800 ? 3 : 4;
-  const int count = length - decoder.utf8BytesLeft;
-  return count < 2 ? count : 2;
-}
-
 // In an 8-bit set, bytes taken for UTF-8 that turned out to be none are read
 // again as the set's: the lead typed, the rest from the ground (a byte 80 to
 // 9F there is the 8-bit control it is). `last`, when not 0, is the byte that
-// completed an invalid three-byte form. Elsewhere they are dropped.
+// completed an invalid form. Elsewhere they are dropped.
 void ReplayHeldBytes(KeyDecoder* decoder, const KeyDecoder& held, uint8_t last, Decoding* out) {
   if (out->charset == nullptr) return;
   EmitTyped(out, held.utf8Held[0]);
-  if (Utf8HeldCount(held) > 1) Step(decoder, held.utf8Held[1], out);
+  for (int i = 1; i < held.utf8HeldCount; ++i) Step(decoder, held.utf8Held[i], out);
   if (last != 0) Step(decoder, last, out);
 }
 
@@ -494,14 +489,13 @@ void StepGround(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
     // terminal means costs at most the rest of its burst, since the Esc
     // timeout ends any sequence or string before the next typed key.
     BeginIntroduced(decoder, static_cast<uint8_t>(byte - 0x40), false, true);
-  } else if (out->charset != nullptr && (Utf8Length(byte) == 0 || Utf8Length(byte) == 4)) {
-    // Only two- and three-byte UTF-8 is read in an 8-bit set: no four-byte
-    // character has a glyph, and the bytes held then stay few.
+  } else if (out->charset != nullptr && Utf8Length(byte) == 0) {
     EmitTyped(out, byte);
   } else if (Utf8Length(byte) != 0) {
     const int length = Utf8Length(byte);
     decoder->state = KeyDecoderState::kUtf8;
     decoder->utf8Held[0] = byte;
+    decoder->utf8HeldCount = 1;
     decoder->utf8BytesLeft = static_cast<uint8_t>(length - 1);
     decoder->utf8CodePoint = byte & (0x7F >> length);
     decoder->utf8Minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
@@ -518,10 +512,11 @@ void StepUtf8(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
     Step(decoder, byte, out);
     return;
   }
-  const int heldCount = Utf8HeldCount(*decoder);
-  if (heldCount < 2) decoder->utf8Held[heldCount] = byte;
   decoder->utf8CodePoint = (decoder->utf8CodePoint << 6) | (byte & 0x3F);
-  if (--decoder->utf8BytesLeft > 0) return;
+  if (--decoder->utf8BytesLeft > 0) {
+    decoder->utf8Held[decoder->utf8HeldCount++] = byte;
+    return;
+  }
   const uint32_t codePoint = decoder->utf8CodePoint;
   const bool valid =
       codePoint >= decoder->utf8Minimum && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);

@@ -227,7 +227,7 @@ TEST(KeyDecoder, EscEscAndAControlByteKeepsAllThreeKeys) {
     KeyDecoder decoder{};
     DecodeKeyByte(&decoder, 0x1B);
     DecodeKeyByte(&decoder, 0x1B);
-    EXPECT_EQ(DecodeKeyByte(&decoder, static_cast<uint8_t>(byte)).count, kMostDecodedKeys);
+    EXPECT_EQ(DecodeKeyByte(&decoder, static_cast<uint8_t>(byte)).count, 3);
   }
 }
 
@@ -286,6 +286,9 @@ TEST(KeyDecoder, TypedLatin1BecomesCodePage437OrNothing) {
       {"pound, a continuation byte", {"\xa3"},                 {0x009C}},
       {"A diaeresis, a UTF-8 lead",  {"\xc4"},                 {0x008E}},
       {"n tilde, a four-byte lead",  {"\xf1" "a"},             {0x00A4, 0x1E61}},
+      {"four bytes cut short",       {"\xf1\xbd\xbd" "x"},     {0x00A4, 0x00AB, 0x00AB, 0x2D78}},
+      {"beyond U+10FFFF",            {"\xf4\xbd\xbd\xbd"},     {0x0093, 0x00AB, 0x00AB, 0x00AB}},
+      {"valid UTF-8 emoji",          {"\xf0\x9f\x98\x80" "a"}, {0x1E61}},
       {"no glyph: currency sign",    {"\xa4" "a"},             {0x1E61}},
       {"no glyph: A circumflex",     {"\xc2"},                 {}},
       {"lead cut short by ASCII",    {"\xe9" "x"},             {0x0082, 0x2D78}},
