@@ -254,7 +254,7 @@ std::vector<Token> MakeFixedTokens(bool latin1) {
     for (int byte = 0xA0; byte < 0x100; ++byte) {
       const Keystroke key = Latin1Key(byte);
       add(std::string(1, static_cast<char>(byte)), key != 0 ? Keys{key} : Keys{},
-          byte >= 0xC2 && byte < 0xF0 ? kNeedsTimeout : 0);
+          byte >= 0xC2 && byte <= 0xF4 ? kNeedsTimeout : 0);
     }
     return tokens;
   }
