@@ -22,7 +22,8 @@ SAVE_FAILED = re.compile(rb"TUNEYARD\.CFG could not be saved: ([^.\x1b]*)\. Pres
 
 class SetupOnPty:
     """setup started in directory; prefix goes before it on the command line
-    (setpriv, prlimit), env replaces the environment."""
+    (setpriv, prlimit), env replaces the environment (by default a UTF-8
+    locale and an xterm)."""
 
     def __init__(self, setup, directory, prefix=(), env=None, file_size_limit=None):
         self.master, slave = os.openpty()
@@ -36,7 +37,7 @@ class SetupOnPty:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
         if env is None:
-            env = dict(os.environ, TERM="xterm-256color")
+            env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
         self.process = subprocess.Popen([*prefix, setup], stdin=slave, stdout=slave, stderr=slave, cwd=directory,
                                         env=env, start_new_session=True, preexec_fn=take_terminal)
         os.close(slave)
