@@ -2,7 +2,8 @@
 """setup on a pseudo-terminal in locales other than UTF-8: in C and in
 ISO-8859-1 it writes no byte 80-9F (an 8-bit terminal's C1 controls), draws
 the menu's rule in DEC special graphics where TERM names a VT100-like
-terminal and with "=" elsewhere, gives the G0 set back as ASCII at the end,
+terminal and with "=" elsewhere, gives the G0 set back as ASCII at the end
+(a signal's ending too),
 and stores a typed "é" as code page 437 82 whether it comes as Latin-1 E9 in
 a Latin-1 locale or as UTF-8 in the C one.
 
@@ -15,6 +16,7 @@ Usage: setup_in_8bit_locales.py PATH_TO_SETUP [unittest arguments]
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -98,6 +100,12 @@ class SetupInEightBitLocales(unittest.TestCase):
         self.start("C", term="ansi")
         self.assertEqual(self.type_dmp_directory([b"A", b"C"]), b"AC")
         self.check_output(ASCII_RULE)
+
+    def test_an_ending_signal_gives_g0_back_as_ascii(self):
+        setup = self.start("C")
+        setup.process.send_signal(signal.SIGTERM)
+        self.assertEqual(setup.end(), -signal.SIGTERM)
+        self.assertTrue(setup.output.endswith(b"\x1b(B"), setup.output[-40:])
 
     @unittest.skipUnless(locale_exists(LATIN1), f"no {LATIN1} locale (scripts/install-deps makes it)")
     def test_latin1_locale_writes_latin1_and_reads_it(self):
