@@ -3,9 +3,9 @@
 ISO-8859-1 it writes no byte 80-9F (an 8-bit terminal's C1 controls), draws
 the menu's rule in DEC special graphics where TERM names a VT100-like
 terminal and with "=" elsewhere, gives the G0 set back as ASCII at the end
-(a signal's ending too),
-and stores a typed "é" as code page 437 82 whether it comes as Latin-1 E9 in
-a Latin-1 locale or as UTF-8 in the C one.
+(after an ending signal too), and stores a typed "é" as code page 437 82
+whether it comes as Latin-1 E9 in a Latin-1 locale or as UTF-8 in the C
+one.
 
 The ISO-8859-1 cases need the en_US.ISO-8859-1 locale (Debian: the locales
 package, then `localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1`, as
