@@ -3,8 +3,11 @@
 #include "platform/posix/terminal/charset.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
+
+#include "platform/posix/terminal/terminal_type.h"
 
 namespace {
 
@@ -142,6 +145,31 @@ TEST(Charset, OnlyEightBitSetsTypeSingleBytes) {
   EXPECT_FALSE(BuildKeyCharset(kAscii, &charset));
   EXPECT_FALSE(BuildKeyCharset("EUC-JP", &charset));  // a lead byte alone is no character
   EXPECT_FALSE(BuildKeyCharset("NO-SUCH-SET", &charset));
+}
+
+// Every VT100 descendant has DEC special graphics; the few terminal types
+// that lack it are named.
+TEST(Charset, DecSpecialGraphicsByTerminalType) {
+  const char* const saved = getenv("TERM");
+  const std::string before = saved != nullptr ? saved : "";
+  // clang-format off
+  const struct { const char* term; bool has; } cases[] = {
+      {"xterm-256color", true}, {"rxvt-unicode", true}, {"linux", true}, {"screen.xterm-256color", true},
+      {"tmux-256color", true}, {"vt100", true}, {"st-256color", true}, {"Eterm", true},
+      {"ansi", false}, {"pcansi-m", false}, {"cons25", false}, {"sun", false}, {"eterm-color", false},
+      {"vt52", false}, {"sun-color", false},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    setenv("TERM", c.term, 1);
+    EXPECT_EQ(HasDecSpecialGraphics(), c.has);
+  }
+  if (saved != nullptr) {
+    setenv("TERM", before.c_str(), 1);
+  } else {
+    unsetenv("TERM");
+  }
 }
 
 }  // namespace
