@@ -17,7 +17,6 @@
 //
 // A failure is told as the system's reason (strerror, in the C locale) or,
 // where this layer itself refuses a file, its own.
-#include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -330,7 +329,9 @@ const char* PlatformFileError() {
   if (!failure.noted || failure.error == 0) return nullptr;
   static char reason[128];
   snprintf(reason, sizeof reason, "%s", strerror(failure.error));
-  if (isupper(static_cast<unsigned char>(reason[0])) && !isupper(static_cast<unsigned char>(reason[1])))
-    reason[0] = static_cast<char>(tolower(static_cast<unsigned char>(reason[0])));
+  // ASCII only: LC_CTYPE follows the locale (a Turkish one lowers I to a
+  // dotless i), the messages do not.
+  auto upper = [](char letter) { return letter >= 'A' && letter <= 'Z'; };
+  if (upper(reason[0]) && !upper(reason[1])) reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
   return reason;
 }

@@ -1,6 +1,7 @@
 // setup on a POSIX terminal. The editor itself takes no arguments; --help and
 // --version answer without touching any file, and anything else is refused
 // before the configuration file is looked at.
+#include <locale.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
   // A write over the file size limit then fails with EFBIG instead of ending
   // the program: a save that cannot be written fails like any other.
   signal(SIGXFSZ, SIG_IGN);
+  // The terminal shows and sends the locale's character set. Nothing else of
+  // the locale applies: numbers, messages and the file stay as in C.
+  setlocale(LC_CTYPE, "");
   const int exitCode = RunSetup();
   PlatformEnd();
   return exitCode;

@@ -9,6 +9,10 @@
 // Byte mode: any bytes, with timeouts wherever the input says. A timeout
 // leaves the decoder waiting for nothing, and a timeout where the decoder was
 // not waiting changes nothing: the keys are the same as without it.
+//
+// Either mode runs as in a UTF-8 locale or, when bit 1 of the first byte is
+// set, as in a Latin-1 one, where every byte A0-FF typed alone is also a
+// token (invalid UTF-8 is then Latin-1 text, so those tokens are left out).
 #include <stdint.h>
 
 #include <string>
@@ -96,7 +100,16 @@ Keystroke NamedKeystroke(const NamedKey& key, int modifiers) {
   return Scan(code != 0 ? code : key.plain);
 }
 
-std::vector<Token> MakeFixedTokens() {
+// The code page 437 character of a Latin-1 byte, whose code point it is;
+// 0 for none.
+Keystroke Latin1Key(int byte) {
+  for (int cp437 = 0x80; cp437 < 256; ++cp437) {
+    if (kCp437Glyphs[cp437] == byte) return static_cast<Keystroke>(cp437);
+  }
+  return 0;
+}
+
+std::vector<Token> MakeFixedTokens(bool latin1) {
   std::vector<Token> tokens;
   auto add = [&tokens](const std::string& bytes, const Keys& keys, uint8_t flags = 0) {
     tokens.push_back({bytes, keys, flags});
@@ -235,6 +248,16 @@ std::vector<Token> MakeFixedTokens() {
   add(Utf8(0x20AC), {});   // euro sign
   add(Utf8(0x1F600), {});  // emoji
   add(Utf8(0x10FFFF), {});
+  if (latin1) {
+    // A byte that begins a UTF-8 character is a key only once no
+    // continuation byte has come.
+    for (int byte = 0xA0; byte < 0x100; ++byte) {
+      const Keystroke key = Latin1Key(byte);
+      add(std::string(1, static_cast<char>(byte)), key != 0 ? Keys{key} : Keys{},
+          byte >= 0xC2 && byte <= 0xF4 ? kNeedsTimeout : 0);
+    }
+    return tokens;
+  }
   // Invalid UTF-8 is dropped.
   add("\xff", {});
   add("\xfe", {});
@@ -325,8 +348,10 @@ struct Decoded {
   }
 };
 
-void RunTokens(FuzzInput* input) {
-  static const std::vector<Token> fixed = MakeFixedTokens();
+void RunTokens(FuzzInput* input, const KeyCharset* charset) {
+  static const std::vector<Token> utf8Tokens = MakeFixedTokens(false);
+  static const std::vector<Token> latin1Tokens = MakeFixedTokens(true);
+  const std::vector<Token>& fixed = charset != nullptr ? latin1Tokens : utf8Tokens;
   std::vector<Token> tokens;
   std::vector<bool> timeoutAfter;
   while (!input->empty() && tokens.size() < 200) {
@@ -360,9 +385,9 @@ void RunTokens(FuzzInput* input) {
   size_t tokenEnd = 0;
   size_t token = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    decoded.Take(DecodeKeyByte(&decoder, static_cast<uint8_t>(bytes[i])));
+    decoded.Take(DecodeKeyByte(&decoder, static_cast<uint8_t>(bytes[i]), charset));
     if (timeoutAt[i]) {
-      decoded.Take(DecodeKeyTimeout(&decoder));
+      decoded.Take(DecodeKeyTimeout(&decoder, charset));
       if (KeyDecoderIsWaiting(decoder)) FuzzFailure("the decoder still waits after a timeout");
     }
     if (token < tokens.size() && i + 1 == tokenEnd + tokens[token].bytes.size()) {
@@ -377,7 +402,7 @@ void RunTokens(FuzzInput* input) {
   if (decoded.keys != expected) FuzzFailure("the keys decoded are not the keys of the tokens typed");
 }
 
-void RunBytes(FuzzInput* input) {
+void RunBytes(FuzzInput* input, const KeyCharset* charset) {
   // The first byte picks where timeouts fall: none, at every byte where the
   // decoder waits for nothing, or where the input's own bits say.
   const uint8_t pattern = input->Byte();
@@ -390,33 +415,38 @@ void RunBytes(FuzzInput* input) {
   Decoded splitKeys;
   KeyDecoder timed{};
   for (size_t i = 0; i < bytes.size(); ++i) {
-    wholeKeys.Take(DecodeKeyByte(&whole, bytes[i]));
-    splitKeys.Take(DecodeKeyByte(&split, bytes[i]));
+    wholeKeys.Take(DecodeKeyByte(&whole, bytes[i], charset));
+    splitKeys.Take(DecodeKeyByte(&split, bytes[i], charset));
     if (!KeyDecoderIsWaiting(split) && ((pattern & 1) || (bytes[i] >> (pattern >> 5) & 1))) {
-      if (DecodeKeyTimeout(&split).count != 0) FuzzFailure("a timeout while nothing is pending gives a key");
+      if (DecodeKeyTimeout(&split, charset).count != 0) FuzzFailure("a timeout while nothing is pending gives a key");
     }
-    DecodeKeyByte(&timed, bytes[i]);
+    DecodeKeyByte(&timed, bytes[i], charset);
     if ((bytes[i] ^ pattern) & 2) {
-      DecodeKeyTimeout(&timed);
+      DecodeKeyTimeout(&timed, charset);
       if (KeyDecoderIsWaiting(timed)) FuzzFailure("the decoder still waits after a timeout");
     }
   }
-  wholeKeys.Take(DecodeKeyTimeout(&whole));
-  splitKeys.Take(DecodeKeyTimeout(&split));
+  wholeKeys.Take(DecodeKeyTimeout(&whole, charset));
+  splitKeys.Take(DecodeKeyTimeout(&split, charset));
   if (wholeKeys.keys != splitKeys.keys) FuzzFailure("a timeout where nothing was pending changed the keys");
-  DecodeKeyTimeout(&timed);
-  const DecodedKeys next = DecodeKeyByte(&timed, 'x');
+  DecodeKeyTimeout(&timed, charset);
+  const DecodedKeys next = DecodeKeyByte(&timed, 'x', charset);
   if (next.count != 1 || next.keys[0] != 0x2D78) FuzzFailure("after a timeout the next key is not taken afresh");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static KeyCharset latin1;
+  static const bool latin1Built = BuildKeyCharset("ISO-8859-1", &latin1);
+  if (!latin1Built) FuzzFailure("no Latin-1 conversion in the C library");
   FuzzInput input(data, size);
-  if (input.Byte() & 1) {
-    RunTokens(&input);
+  const uint8_t mode = input.Byte();
+  const KeyCharset* charset = (mode & 2) != 0 ? &latin1 : nullptr;
+  if (mode & 1) {
+    RunTokens(&input, charset);
   } else {
-    RunBytes(&input);
+    RunBytes(&input, charset);
   }
   return 0;
 }

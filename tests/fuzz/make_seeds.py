@@ -32,8 +32,11 @@ BYTE_SEEDS = {
 }
 for i, (name, data) in enumerate(sorted(BYTE_SEEDS.items())):
     write("key_decoder", "bytes-" + name, bytes([0, 0x21 * i & 0xFF]) + data)
-# Token mode: 1, then (choice, token number) pairs; choices below 10 make
-# control strings and mouse reports from the bytes after them.
+# The same in a Latin-1 locale: 2, a timeout pattern, then terminal bytes.
+write("key_decoder", "bytes-latin1", bytes([2, 0x42]) + b"AC\xe9 \xe9\xa3x\xe9\x9bA\xc3\xa9\xf1\xa4\xe0\x80\x80\x9d1;\xe9\x07")
+# Token mode: 1 (3 in a Latin-1 locale), then (choice, token number) pairs;
+# choices below 10 make control strings and mouse reports from the bytes
+# after them.
 rng = random.Random(1)
 for i in range(6):
     data = [1]
@@ -45,6 +48,7 @@ for i in range(6):
         else:
             data += list(struct.pack("<H", rng.randrange(65536)))
     write("key_decoder", "tokens-%d" % i, data)
+    write("key_decoder", "tokens-latin1-%d" % i, [3] + data[1:])
 
 # Screen writer: flags (bit 0 first screen full, bit 1 first wanted screen
 # full, bit 2 first step a repaint, bit 3 wider terminal, bit 4 no
@@ -65,12 +69,15 @@ menu_like = [run(0, 28, 20, ord("T"), 0x0E, 0x01), run(4, 0, 80, 205, 0x0F), run
 typing = sum((step([run(21, 16 + i, 1, ord("2") + i, 0x09)], 21, 17 + i) for i in range(4)), [])
 closing = step([run(23, 0, 40, ord(" "), 0x07), run(21, 16, 4, ord(" "), 0x09)], 21, 16)
 prompt = step([run(21, 16, 1, ord("2"), 0x09), run(23, 0, 26, ord("E"), 0x0A, 0x01)], 23, 26)
-for flags in (0x00, 0x01, 0x02, 0x03, 0x07, 0x0B, 0x13, 0x23, 0x33, 0x3B, 0x04, 0x12):
+# Bits 6 and 7: an 8-bit Latin-1 terminal, with and without DEC graphics.
+for flags in (0x00, 0x01, 0x02, 0x03, 0x07, 0x0B, 0x13, 0x23, 0x33, 0x3B, 0x04, 0x12, 0x43, 0x53, 0x40, 0xC3):
     write("screen_writer", "flags-%02x-menu" % flags,
           [flags, 21, 16, ord(" "), 0x07] + step(menu_like, 21, 16) + prompt + typing + closing
           + step([run(7, 17, 12, ord("D"), 0x05, 0x11)], 21, 16, 16, 0xC5))
 every_byte = [run(0, 0, 256, 0, 0x00, 0x11), run(10, 0, 256, 0, 0x07, 0x17)]
 write("screen_writer", "every-byte-full", [0x03, 0, 0, 0, 0] + step(every_byte, 24, 79) + step(every_byte, 3, 5, 4))
+write("screen_writer", "every-byte-full-latin1",
+      [0x43, 0, 0, 0, 0] + step(every_byte, 24, 79) + step(every_byte, 3, 5, 4))
 write("screen_writer", "every-byte-inline", [0x00, 3, 5, 0, 0] + step(every_byte, 9, 0)
       + step([run(2, 0, 80, ord(" "), 0x1E)], 12, 3, 4))
 write("screen_writer", "blanks-on-colours", [0x13, 2, 79, 0xFF, 0x1E]

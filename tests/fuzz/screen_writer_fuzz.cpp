@@ -15,10 +15,16 @@
 // the UTF-8 of code page 437 glyphs, so no cell byte reaches the terminal
 // raw; on a terminal of fewer rows none addresses a row below them.
 //
+// With bit 0 of the character set byte the terminal is an 8-bit one in a
+// Latin-1 locale (bit 1: without DEC special graphics): the writer draws through that
+// locale's glyph table, the emulator reads 8-bit bytes, each cell must show
+// the table's glyph through the G0 set the table gives it, no byte 80-9F may
+// be written, and each step must end with ASCII as G0.
+//
 // Input: flags (bit 0 first screen full, bit 1 first wanted screen full,
 // bit 2 first step a repaint, bit 3 wider terminal, bit 4 no back-colour
 // erase, bit 5 24 rows, or 10 with bits 6-7, which draw 40, 59 or 71 columns
-// of 80), first cursor row and column, fill character and
+// of 80), the character set byte (above), first cursor row and column, fill character and
 // attribute; then steps of: an operation byte (bits 0-1 one to four runs,
 // bit 2 repaint, bit 3 full screen or inline flips, bit 4 something else set
 // the rendition first, its SGR from the next byte), cursor row and column,
@@ -45,9 +51,54 @@ bool ColourMatches(const VTermColor& colour, int cgaColour, bool isForeground, b
   return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == AnsiIndex(cgaColour);
 }
 
-bool ShowsCell(const VirtualTerminal& emulator, int row, int column, const Cell& cell, bool fullScreen) {
+// What libvterm shows for a DEC special graphics byte with that set as G0.
+uint32_t DecGraphic(char byte) {
+  // clang-format off
+  const struct { char byte; uint32_t glyph; } kGraphics[] = {
+      {'`', 0x25C6}, {'a', 0x2592}, {'f', 0x00B0}, {'g', 0x00B1}, {'j', 0x2518}, {'k', 0x2510}, {'l', 0x250C},
+      {'m', 0x2514}, {'n', 0x253C}, {'q', 0x2500}, {'t', 0x251C}, {'u', 0x2524}, {'v', 0x2534}, {'w', 0x252C},
+      {'x', 0x2502}, {'y', 0x2A7D}, {'z', 0x2A7E}, {'{', 0x03C0}, {'}', 0x00A3}, {'~', 0x00B7},
+  };
+  // clang-format on
+  for (const auto& graphic : kGraphics) {
+    if (graphic.byte == byte) return graphic.glyph;
+  }
+  return 0;
+}
+
+// The glyph a cell byte shows: its code page 437 glyph in UTF-8 (no table);
+// through a table, what an 8-bit libvterm makes of the table's byte (one
+// from A0 up as its 7-bit twin) in the set the table gives it.
+uint32_t ExpectedGlyph(const GlyphTable* glyphs, uint8_t character) {
+  if (glyphs == nullptr) return kCp437Glyphs[character];
+  const TerminalGlyph& glyph = glyphs->glyphs[character];
+  if (glyph.set == GlyphSet::kDecGraphics) return DecGraphic(glyph.bytes[0]);
+  return static_cast<uint8_t>(glyph.bytes[0]) & 0x7F;
+}
+
+// Latin-1's glyph table; libvterm takes FF for DEL and drops it, so that
+// byte's glyph is drawn as its look-alike here.
+GlyphTable Latin1Glyphs(bool decGraphics) {
+  GlyphTable glyphs;
+  BuildGlyphTable("ISO-8859-1", decGraphics, &glyphs);
+  for (TerminalGlyph& glyph : glyphs.glyphs) {
+    if (static_cast<uint8_t>(glyph.bytes[0]) == 0xFF) glyph = {{'y'}, 1, GlyphSet::kAscii};
+  }
+  return glyphs;
+}
+
+// The bytes of a cell's glyph with G0 as ASCII before and after.
+std::string GlyphBytes(const GlyphTable* glyphs, uint8_t character) {
+  if (glyphs == nullptr) return Utf8(kCp437Glyphs[character]);
+  const TerminalGlyph& glyph = glyphs->glyphs[character];
+  const std::string bytes(glyph.bytes, glyph.length);
+  return glyph.set == GlyphSet::kDecGraphics ? "\x1b(0" + bytes + "\x1b(B" : bytes;
+}
+
+bool ShowsCell(const VirtualTerminal& emulator, int row, int column, const Cell& cell, bool fullScreen,
+               const GlyphTable* glyphs) {
   const VTermScreenCell shown = emulator.CellAt(row, column);
-  const uint32_t glyph = kCp437Glyphs[cell.character];
+  const uint32_t glyph = ExpectedGlyph(glyphs, cell.character);
   const uint32_t shownGlyph = shown.chars[0] == 0 ? ' ' : shown.chars[0];
   if (shownGlyph != glyph || (shown.chars[0] != 0 && shown.chars[1] != 0)) return false;
   if (!ColourMatches(shown.bg, (cell.attribute >> 4) & 7, false, fullScreen) || shown.attrs.reverse) return false;
@@ -59,7 +110,7 @@ bool ShowsCell(const VirtualTerminal& emulator, int row, int column, const Cell&
 
 // Writes every cell of `columns` at its absolute place with every attribute
 // explicit.
-std::string Paint(const Screen& screen, int firstRow, int rows, int columns) {
+std::string Paint(const Screen& screen, int firstRow, int rows, int columns, const GlyphTable* glyphs) {
   std::string bytes;
   for (int row = firstRow; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
@@ -73,7 +124,7 @@ std::string Paint(const Screen& screen, int firstRow, int rows, int columns) {
       }
       if (screen.fullScreen || background != 0) bytes += ";" + std::to_string(40 + AnsiIndex(background));
       if (cell.attribute & kAttributeBlink) bytes += ";5";
-      bytes += "m" + Utf8(kCp437Glyphs[cell.character]);
+      bytes += "m" + GlyphBytes(glyphs, cell.character);
     }
   }
   const int cursorRow = screen.cursorRow < rows ? screen.cursorRow : rows - 1;
@@ -89,13 +140,23 @@ bool IsGlyph(uint32_t codePoint) {
 }
 
 // The writer's bytes hold only CSI sequences of the kinds it uses (cursor
-// moves, SGR, ECH, ED, EL), CR, LF, BS and UTF-8 glyphs of code page 437.
-// On a terminal of `rows` rows no CUP addresses a row below them.
-void CheckBytes(const std::string& bytes, int rows) {
+// moves, SGR, ECH, ED, EL), CR, LF, BS and UTF-8 glyphs of code page 437;
+// through a glyph table, the designations of G0 and the table's bytes
+// instead of UTF-8, and ASCII as G0 at the end. On a terminal of `rows` rows
+// no CUP addresses a row below them.
+void CheckBytes(const std::string& bytes, int rows, const GlyphTable* glyphs) {
   size_t at = 0;
+  bool decGraphics = false;
   while (at < bytes.size()) {
     const uint8_t byte = static_cast<uint8_t>(bytes[at]);
-    if (byte == 0x1B) {
+    if (glyphs != nullptr && byte == 0x1B && at + 2 < bytes.size() && bytes[at + 1] == '(') {
+      if (bytes[at + 2] != '0' && bytes[at + 2] != 'B') FuzzFailure("a G0 set the writer has no use for");
+      decGraphics = bytes[at + 2] == '0';
+      at += 3;
+    } else if (glyphs != nullptr && byte >= 0x80) {
+      if (byte < 0xA0) FuzzFailure("a C1 byte reaches an 8-bit terminal");
+      ++at;
+    } else if (byte == 0x1B) {
       if (at + 1 >= bytes.size() || bytes[at + 1] != '[') FuzzFailure("an ESC that begins no CSI sequence");
       at += 2;
       int first = 0;
@@ -123,10 +184,11 @@ void CheckBytes(const std::string& bytes, int rows) {
         if ((next & 0xC0) != 0x80) FuzzFailure("a byte that is no UTF-8 glyph");
         codePoint = codePoint << 6 | (next & 0x3F);
       }
-      if (!IsGlyph(codePoint)) FuzzFailure("a character that is no code page 437 glyph");
+      if (glyphs == nullptr && !IsGlyph(codePoint)) FuzzFailure("a character that is no code page 437 glyph");
       at += static_cast<size_t>(length);
     }
   }
+  if (decGraphics) FuzzFailure("a frame leaves DEC special graphics as G0");
 }
 
 // Cells from a run: a start, a length in cells (row after row), a first
@@ -204,7 +266,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool wideTerminal = flags & 8;
   const int rows = profile.rows < kScreenRows ? profile.rows : wideTerminal ? 30 : kScreenRows;
   const int columns = wideTerminal ? 100 : profile.columns;
-  VirtualTerminal emulator(rows, columns, profile.backColourErase);
+  const uint8_t characterSet = input.Byte();
+  static const GlyphTable latin1WithDec = Latin1Glyphs(true);
+  static const GlyphTable latin1WithoutDec = Latin1Glyphs(false);
+  const bool eightBit = (characterSet & 1) != 0;
+  if (eightBit) profile.glyphs = (characterSet & 2) != 0 ? &latin1WithoutDec : &latin1WithDec;
+  const GlyphTable* glyphs = profile.glyphs;
+  VirtualTerminal emulator(rows, columns, profile.backColourErase, !eightBit);
 
   Screen shown{};
   shown.fullScreen = flags & 1;
@@ -215,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (Cell& cell : row) cell = fill;
   }
   if (shown.fullScreen) emulator.Feed("\x1b[?1049h");
-  emulator.Feed(Paint(shown, 0, profile.rows, profile.columns));
+  emulator.Feed(Paint(shown, 0, profile.rows, profile.columns, glyphs));
   Pen pen{};
   bool outsideClean = true;  // nothing outside the model's rows and columns
 
@@ -244,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       WriteScreenUpdate(shown, wanted, profile, &pen, &bytes);
     }
-    CheckBytes(bytes, profile.rows);
+    CheckBytes(bytes, profile.rows, glyphs);
     emulator.Feed(bytes);
 
     const int cursorRow = wanted.cursorRow < profile.rows ? wanted.cursorRow : profile.rows - 1;
@@ -254,10 +322,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 0; row < profile.rows; ++row) {
       for (int column = 0; column < profile.columns; ++column) {
         if (row <= lastOwnedRow) {
-          if (!ShowsCell(emulator, row, column, wanted.cells[row][column], wanted.fullScreen)) {
+          if (!ShowsCell(emulator, row, column, wanted.cells[row][column], wanted.fullScreen, glyphs)) {
             FuzzFailure("the terminal does not show the wanted cell");
           }
-        } else if (rowsBelowKept && !ShowsCell(emulator, row, column, shown.cells[row][column], shown.fullScreen)) {
+        } else if (rowsBelowKept &&
+                   !ShowsCell(emulator, row, column, shown.cells[row][column], shown.fullScreen, glyphs)) {
           FuzzFailure("an inline screen wrote a row below its cursor's");
         }
       }
@@ -294,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           for (int column = 0; column < kScreenColumns; ++column) shown.cells[row][column] = before.cells[row][column];
         }
       } else {
-        emulator.Feed(Paint(shown, lastOwnedRow + 1, profile.rows, profile.columns));
+        emulator.Feed(Paint(shown, lastOwnedRow + 1, profile.rows, profile.columns, glyphs));
         pen = Pen{};
       }
     }

@@ -65,9 +65,10 @@ def read_calls(pid):
 
 class SetupOnPty:
     """setup started in directory; prefix goes before it on the command line
-    (setpriv, prlimit), env replaces the environment; answers (a key of
-    ANSWERS) is what this side answers to setup's questions, while it reads,
-    after the bytes of typed_ahead, as if the user typed them just before."""
+    (setpriv, prlimit), env replaces the environment (by default a UTF-8
+    locale and an xterm); answers (a key of ANSWERS) is what this side
+    answers to setup's questions, while it reads, after the bytes of
+    typed_ahead, as if the user typed them just before.
 
     def __init__(self, setup, directory, prefix=(), env=None, file_size_limit=None, answers="attributes",
                  typed_ahead=b""):
@@ -82,7 +83,7 @@ class SetupOnPty:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
         if env is None:
-            env = dict(os.environ, TERM="xterm-256color")
+            env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8")
         self.process = subprocess.Popen([*prefix, setup], stdin=slave, stdout=slave, stderr=slave, cwd=directory,
                                         env=env, start_new_session=True, preexec_fn=take_terminal)
         os.close(slave)

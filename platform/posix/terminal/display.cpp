@@ -22,7 +22,8 @@ struct Display {
   bool shownKnown;
   View view = kWholeModel;  // how shown sees drawn; kept while the request is shown, for the offsets to go on
   TerminalProfile profile;
-  Pen pen;  // the graphic rendition the terminal has now
+  GlyphTable glyphs;  // profile.glyphs outside UTF-8
+  Pen pen;            // the graphic rendition the terminal has now
   bool enlargeRequestShown;
   TerminalSize requestSize;  // the size the request was written for
   std::string output;
@@ -125,11 +126,22 @@ bool RowIsBlank(const Screen& screen, int row) {
   return true;
 }
 
+bool UsesDecGraphics(const GlyphTable& table) {
+  for (const TerminalGlyph& glyph : table.glyphs) {
+    if (glyph.set == GlyphSet::kDecGraphics) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void StartDisplay() {
+void StartDisplay(const char* codeset) {
   display.output.reserve(32768);
   display.profile.backColourErase = ErasesWithBackground();
+  if (CodesetIsUtf8(codeset)) return;
+  BuildGlyphTable(codeset, HasDecSpecialGraphics(), &display.glyphs);
+  display.profile.glyphs = &display.glyphs;
+  if (UsesDecGraphics(display.glyphs)) RestoreAsciiCharacterSet();
 }
 
 void SetShownScreen(const Screen& screen) {

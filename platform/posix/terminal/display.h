@@ -6,8 +6,10 @@
 
 #include "setup/console/screen.h"
 
-// Reads what the terminal can do (terminal_type.h). Called once, first.
-void StartDisplay();
+// Reads what the terminal can do (terminal_type.h) and how it shows glyphs
+// in the locale's character set, named by `codeset` (charset.h). Called
+// once, first.
+void StartDisplay(const char* codeset);
 
 // The terminal shows this now (the program's start).
 void SetShownScreen(const Screen& screen);

@@ -266,15 +266,24 @@ constexpr uint8_t kLineFeed = 0x0A;
 
 constexpr uint16_t kParameterLimit = 9999;
 
+// The keys completed so far, and the 8-bit set bytes A0 to FF are read in
+// (null: only UTF-8 is read).
+struct Decoding {
+  DecodedKeys keys;
+  const KeyCharset* charset;
+};
+
 Keystroke Make(uint8_t character, uint8_t scanCode) { return static_cast<Keystroke>((scanCode << 8) | character); }
 
 // Every Step function emits at most one key of its own before it hands the
 // byte on, and hands it on only towards the ground: ESC ESC and the ESC in a
 // string to ESC, every other state to the ground, which hands nothing on. So
-// one byte completes at most three keys and a timeout at most two, and the
-// check below never drops one.
-void Emit(DecodedKeys* out, Keystroke key) {
-  if (out->count < kMostDecodedKeys) out->keys[out->count++] = key;
+// one byte completes at most three keys and a timeout at most two; in an
+// 8-bit set the bytes held for a UTF-8 character, read again from the
+// ground, add at most one key each before the byte itself: at most four in
+// all, three at a timeout. The check below never drops one.
+void Emit(Decoding* out, Keystroke key) {
+  if (out->keys.count < kMostDecodedKeys) out->keys.keys[out->keys.count++] = key;
 }
 
 Keystroke NamedKeystroke(NamedKey key, uint8_t modifiers) {
@@ -386,7 +395,7 @@ uint16_t LastParameter(const KeyDecoder& decoder) {
 }
 
 // Pre: the final byte of "CSI parameters final" has just been read.
-void DispatchControlSequence(const KeyDecoder& decoder, uint8_t final, DecodedKeys* out) {
+void DispatchControlSequence(const KeyDecoder& decoder, uint8_t final, Decoding* out) {
   if (decoder.malformed) return;
   uint8_t modifiers = decoder.altPrefix ? kAlt : 0;
   if (final == '~' || final == '$' || final == '^' || final == '@') {
@@ -423,7 +432,7 @@ void DispatchControlSequence(const KeyDecoder& decoder, uint8_t final, DecodedKe
 }
 
 // Pre: the final byte of "SS3 [modifier] final" has just been read.
-void DispatchSingleShift(const KeyDecoder& decoder, uint8_t final, DecodedKeys* out) {
+void DispatchSingleShift(const KeyDecoder& decoder, uint8_t final, Decoding* out) {
   if (decoder.malformed) return;
   uint8_t modifiers = decoder.altPrefix ? kAlt : 0;
   modifiers |= ModifiersOfParameter(LastParameter(decoder));
@@ -439,15 +448,32 @@ void DispatchSingleShift(const KeyDecoder& decoder, uint8_t final, DecodedKeys* 
   if (FindLetterKey(final, &key)) Emit(out, NamedKeystroke(key, modifiers));
 }
 
-void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out);
+void Step(KeyDecoder* decoder, uint8_t byte, Decoding* out);
+
+// A byte A0 to FF in the 8-bit set.
+void EmitTyped(Decoding* out, uint8_t byte) {
+  const uint8_t character = out->charset->characters[byte - 0xA0];
+  if (character != 0) Emit(out, Make(character, 0));
+}
+
+// In an 8-bit set, bytes taken for UTF-8 that turned out to be none are read
+// again as the set's: the lead typed, the rest from the ground (a byte 80 to
+// 9F there is the 8-bit control it is). `last`, when not 0, is the byte that
+// completed an invalid form. Elsewhere they are dropped.
+void ReplayHeldBytes(KeyDecoder* decoder, const KeyDecoder& held, uint8_t last, Decoding* out) {
+  if (out->charset == nullptr) return;
+  EmitTyped(out, held.utf8Held[0]);
+  for (int i = 1; i < held.utf8HeldCount; ++i) Step(decoder, held.utf8Held[i], out);
+  if (last != 0) Step(decoder, last, out);
+}
 
 // A sequence that gives no key is dropped; the extra ESC before it was still
 // the Esc key.
-void DropSequence(const KeyDecoder& dropped, DecodedKeys* out) {
+void DropSequence(const KeyDecoder& dropped, Decoding* out) {
   if (dropped.altPrefix) Emit(out, kEscapeKey);
 }
 
-void StepGround(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+void StepGround(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
   if (byte == kEscapeByte) {
     BeginSequence(decoder, KeyDecoderState::kEscape, false);
   } else if (byte == 0x7F) {
@@ -463,9 +489,13 @@ void StepGround(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
     // terminal means costs at most the rest of its burst, since the Esc
     // timeout ends any sequence or string before the next typed key.
     BeginIntroduced(decoder, static_cast<uint8_t>(byte - 0x40), false, true);
+  } else if (out->charset != nullptr && Utf8Length(byte) == 0) {
+    EmitTyped(out, byte);
   } else if (Utf8Length(byte) != 0) {
     const int length = Utf8Length(byte);
     decoder->state = KeyDecoderState::kUtf8;
+    decoder->utf8Held[0] = byte;
+    decoder->utf8HeldCount = 1;
     decoder->utf8BytesLeft = static_cast<uint8_t>(length - 1);
     decoder->utf8CodePoint = byte & (0x7F >> length);
     decoder->utf8Minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
@@ -474,25 +504,35 @@ void StepGround(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   // dropped.
 }
 
-void StepUtf8(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
-  if ((byte & 0xC0) != 0x80) {  // cut short: drop it and start afresh
+void StepUtf8(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
+  if ((byte & 0xC0) != 0x80) {  // cut short: no UTF-8; start afresh
+    const KeyDecoder held = *decoder;
     Reset(decoder);
+    ReplayHeldBytes(decoder, held, 0, out);
     Step(decoder, byte, out);
     return;
   }
   decoder->utf8CodePoint = (decoder->utf8CodePoint << 6) | (byte & 0x3F);
-  if (--decoder->utf8BytesLeft > 0) return;
+  if (--decoder->utf8BytesLeft > 0) {
+    decoder->utf8Held[decoder->utf8HeldCount++] = byte;
+    return;
+  }
   const uint32_t codePoint = decoder->utf8CodePoint;
   const bool valid =
       codePoint >= decoder->utf8Minimum && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+  const KeyDecoder held = *decoder;
   Reset(decoder);
+  if (!valid) {
+    ReplayHeldBytes(decoder, held, byte, out);
+    return;
+  }
   uint8_t character;
   // The glyphs of the control codes are not typed characters: a typed U+263A
   // must not act as Ctrl+A.
-  if (valid && UnicodeToCp437(codePoint, &character) && character >= 0x80) Emit(out, Make(character, 0));
+  if (UnicodeToCp437(codePoint, &character) && character >= 0x80) Emit(out, Make(character, 0));
 }
 
-void StepEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+void StepEscape(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
   if (BeginIntroduced(decoder, byte, false, false)) return;
   if (byte == kEscapeByte) {
     decoder->state = KeyDecoderState::kEscapeEscape;
@@ -515,7 +555,7 @@ void StepEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   }
 }
 
-void StepEscapeEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+void StepEscapeEscape(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
   if (byte == '[' || byte == 'O') {
     BeginIntroduced(decoder, byte, true, false);
   } else {  // the first ESC was the Esc key; the second starts afresh
@@ -551,7 +591,7 @@ bool CollectParameter(KeyDecoder* decoder, uint8_t byte) {
   return false;
 }
 
-void StepSequence(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+void StepSequence(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
   const bool controlSequence = decoder->state == KeyDecoderState::kControlSequence;
   if (controlSequence && byte == '[' && decoder->sequenceBytes == 0) {
     decoder->state = KeyDecoderState::kLinuxFunction;
@@ -566,14 +606,14 @@ void StepSequence(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   if (!rxvtShiftFinal && CollectParameter(decoder, byte)) return;
   if ((byte >= 0x40 && byte <= 0x7E) || rxvtShiftFinal) {
     const KeyDecoder sequence = *decoder;
-    const int keysBefore = out->count;
+    const int keysBefore = out->keys.count;
     Reset(decoder);
     if (controlSequence) {
       DispatchControlSequence(sequence, byte, out);
     } else {
       DispatchSingleShift(sequence, byte, out);
     }
-    if (out->count == keysBefore) DropSequence(sequence, out);
+    if (out->keys.count == keysBefore) DropSequence(sequence, out);
     return;
   }
   // A control code or a byte above 127 inside a sequence: the sequence is
@@ -583,7 +623,7 @@ void StepSequence(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
   Step(decoder, byte, out);
 }
 
-void StepLinuxFunction(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+void StepLinuxFunction(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
   const KeyDecoder sequence = *decoder;
   Reset(decoder);
   if (byte >= 'A' && byte <= 'E') {
@@ -597,7 +637,7 @@ void StepLinuxFunction(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
 
 // X10 mouse reports carry button, column and row as one byte each, of any
 // value.
-void StepMouseReport(KeyDecoder* decoder, DecodedKeys* out) {
+void StepMouseReport(KeyDecoder* decoder, Decoding* out) {
   if (++decoder->sequenceBytes < 3) return;
   DropSequence(*decoder, out);
   Reset(decoder);
@@ -620,7 +660,7 @@ void StepControlString(KeyDecoder* decoder, uint8_t byte) {
   if (decoder->sequenceBytes < 255) ++decoder->sequenceBytes;
 }
 
-void StepControlStringEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+void StepControlStringEscape(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
   const KeyDecoder ended = *decoder;
   Reset(decoder);
   if (byte == '\\' || byte == kCancel || byte == kSubstitute) return;  // ST, or cancelled
@@ -630,7 +670,7 @@ void StepControlStringEscape(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out
   StepEscape(decoder, byte, out);
 }
 
-void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
+void Step(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
   switch (decoder->state) {
     case KeyDecoderState::kGround:
       StepGround(decoder, byte, out);
@@ -665,14 +705,14 @@ void Step(KeyDecoder* decoder, uint8_t byte, DecodedKeys* out) {
 
 }  // namespace
 
-DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte) {
-  DecodedKeys out{};
+DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, const KeyCharset* charset) {
+  Decoding out = {{}, charset};
   Step(decoder, byte, &out);
-  return out;
+  return out.keys;
 }
 
-DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder) {
-  DecodedKeys out{};
+DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder, const KeyCharset* charset) {
+  Decoding out = {{}, charset};
   const KeyDecoder pending = *decoder;
   Reset(decoder);
   switch (pending.state) {
@@ -708,8 +748,13 @@ DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder) {
     case KeyDecoderState::kLinuxFunction:
       DropSequence(pending, &out);
       break;
-    default:  // an unfinished string or character is dropped
+    case KeyDecoderState::kUtf8:
+      // A lone 8-bit control among the bytes makes nothing of itself.
+      ReplayHeldBytes(decoder, pending, 0, &out);
+      Reset(decoder);
+      break;
+    default:  // an unfinished string is dropped
       break;
   }
-  return out;
+  return out.keys;
 }

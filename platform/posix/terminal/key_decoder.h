@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "platform/posix/terminal/charset.h"
 #include "setup/setup_platform.h"
 
 enum class KeyDecoderState : uint8_t {
@@ -36,11 +37,15 @@ struct KeyDecoder {
   uint8_t utf8BytesLeft;  // also in a string, where they keep a 9C byte from ending it
   uint32_t utf8CodePoint;
   uint32_t utf8Minimum;  // smallest code point this length may encode
+  uint8_t utf8Held[3];   // its bytes before the last, read again in an 8-bit set if it is no UTF-8
+  uint8_t utf8HeldCount;
 };
 
 // The most keystrokes that one input event completes: ESC ESC and then a
-// control byte that no Alt key sends (ESC ESC 01) are Esc, Esc and Ctrl+A.
-constexpr int kMostDecodedKeys = 3;
+// control byte that no Alt key sends (ESC ESC 01) are Esc, Esc and Ctrl+A;
+// in an 8-bit set, the four bytes of a UTF-8 character that the last one
+// makes invalid are four characters (Latin-1 F1 BD BD 78 is "ñ½½x").
+constexpr int kMostDecodedKeys = 4;
 
 // The keystrokes that one input event completes, in order.
 struct DecodedKeys {
@@ -48,15 +53,20 @@ struct DecodedKeys {
   uint8_t count;
 };
 
-// Feeds the next input byte.
-DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte);
+// Feeds the next input byte. Typed characters come as UTF-8 and, with a
+// charset (an 8-bit locale), also as that set's bytes A0 to FF: a byte that
+// begins no UTF-8 character, or that begins one the bytes after it do not
+// complete, is read in the set (Latin-1 E9 is CP437 82).
+// Bytes 80 to 9F stay the 8-bit controls they are in every set.
+DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, const KeyCharset* charset = nullptr);
 
 // Reports that no byte followed within the Esc timeout (about 25 ms): a
 // pending ESC becomes the Esc key, an ESC introducer with nothing after it
 // (ESC [, ESC O, ESC ], ESC P, ESC X, ESC ^, ESC _) the Alt key that sends it,
 // CSI M with no mouse report after it st's Ctrl+Delete, and an unfinished
-// sequence, string or character is dropped.
-DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder);
+// sequence or string is dropped, and so is an unfinished character but for
+// its bytes that the charset reads.
+DecodedKeys DecodeKeyTimeout(KeyDecoder* decoder, const KeyCharset* charset = nullptr);
 
 // True while the bytes so far may still grow into a key or are inside a
 // sequence or string: the caller then waits for the next byte only up to the

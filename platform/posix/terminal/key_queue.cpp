@@ -25,12 +25,12 @@ void TakeDecodedKeys(KeyQueue* queue, const DecodedKeys& decoded, bool dropped) 
 
 void TakeKeyBytes(KeyQueue* queue, const uint8_t* bytes, size_t count, bool dropped) {
   for (size_t i = 0; i < count && !queue->inputEnded; ++i) {
-    TakeDecodedKeys(queue, DecodeKeyByte(&queue->decoder, bytes[i]), dropped);
+    TakeDecodedKeys(queue, DecodeKeyByte(&queue->decoder, bytes[i], queue->charset), dropped);
   }
 }
 
 void TakeKeyTimeout(KeyQueue* queue, bool dropped) {
-  TakeDecodedKeys(queue, DecodeKeyTimeout(&queue->decoder), dropped);
+  TakeDecodedKeys(queue, DecodeKeyTimeout(&queue->decoder, queue->charset), dropped);
 }
 
 void EndKeyInput(KeyQueue* queue, bool dropped) {

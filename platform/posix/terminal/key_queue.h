@@ -28,6 +28,7 @@ constexpr uint8_t kLeaveKey = 3;
 // Value-initialised ({}): empty, input not ended.
 struct KeyQueue {
   KeyDecoder decoder;
+  const KeyCharset* charset;  // the 8-bit set typed characters also come in; null: UTF-8 only
   Keystroke keys[kKeyQueueSize];
   int first, count;
   bool inputEnded;  // no more bytes are taken; the keys queued are still taken

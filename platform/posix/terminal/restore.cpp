@@ -26,6 +26,7 @@ constexpr char kGreyCursor[] = "\x1b]12;#aaaaaa\x1b\\";
 constexpr char kAltKeysThroughScreen[] = "\x1bP\x1b[?1036;1039s\x1b[?1036;1039h\x1b\\";
 
 volatile sig_atomic_t alternateScreenShown = 0;
+volatile sig_atomic_t asciiSetRestored = 0;
 
 // The cursor colour the terminal reported, NUL-terminated; empty when it
 // reported none, and then the colour is never changed.
@@ -99,10 +100,13 @@ void Restore(bool fromSignal) {
     bytes = leaveSequence;
     size = static_cast<size_t>(leaveLength);
   }
+  static const char kAsciiSet[] = "\x1b(B";
   if (fromSignal) {
     WriteWithin(kRestoreWriteMilliseconds, bytes, size);
+    if (asciiSetRestored) WriteWithin(kRestoreWriteMilliseconds, kAsciiSet, sizeof kAsciiSet - 1);
   } else {
     WriteAll(bytes + 1, size - 1);  // without the CAN
+    if (asciiSetRestored) WriteAll(kAsciiSet, sizeof kAsciiSet - 1);
   }
   alternateScreenShown = 0;
 }
@@ -137,6 +141,8 @@ void AppendEnterFullScreen(std::string* out) {
 }
 
 bool FullScreenEntered() { return alternateScreenShown != 0; }
+
+void RestoreAsciiCharacterSet() { asciiSetRestored = 1; }
 
 void RestoreTerminal() { Restore(false); }
 

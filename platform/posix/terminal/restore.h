@@ -27,6 +27,11 @@ void AppendEnterFullScreen(std::string* out);
 // True from AppendEnterFullScreen until the terminal is given back.
 bool FullScreenEntered();
 
+// From this call on a restore ends by designating ASCII as G0 (ESC ( B), for
+// a screen drawn with DEC special graphics: a frame cut short by a signal may
+// leave that set in. Called once, before the first frame.
+void RestoreAsciiCharacterSet();
+
 // Puts back the user's terminal modes, then resets the colours, leaves full
 // screen if it was entered (before anything else it puts back), and shows the
 // cursor. The modes come first: they matter most to the shell and never wait

@@ -32,6 +32,8 @@ struct Writer {
   Position cursor;
   Pen pen;
   std::string* out;
+  const GlyphTable* glyphs;  // null: UTF-8
+  bool decGraphics;          // DEC special graphics is G0, not ASCII
 };
 
 Pen PenOfAttribute(TextAttribute attribute, bool fullScreen) {
@@ -252,14 +254,30 @@ void MoveTo(Writer* writer, Position to) {
   writer->cursor = to;
 }
 
+void DesignateG0(Writer* writer, bool decGraphics) {
+  if (writer->decGraphics == decGraphics) return;
+  writer->out->append(decGraphics ? "\x1b(0" : "\x1b(B");
+  writer->decGraphics = decGraphics;
+}
+
+void AppendGlyph(Writer* writer, uint8_t character) {
+  if (writer->glyphs == nullptr) {
+    const Utf8Glyph glyph = Cp437ToUtf8(character);
+    writer->out->append(glyph.bytes, glyph.length);
+    return;
+  }
+  const TerminalGlyph& glyph = writer->glyphs->glyphs[character];
+  if (glyph.set != GlyphSet::kEither) DesignateG0(writer, glyph.set == GlyphSet::kDecGraphics);
+  writer->out->append(glyph.bytes, glyph.length);
+}
+
 void WriteCell(Writer* writer, const Cell& cell) {
   if (IsBlank(cell.character)) {  // only the background shows
     SetBackground(writer, BackgroundOf(cell, writer->fullScreen));
   } else {
     SetPen(writer, PenOfAttribute(cell.attribute, writer->fullScreen));
   }
-  const Utf8Glyph glyph = Cp437ToUtf8(cell.character);
-  writer->out->append(glyph.bytes, glyph.length);
+  AppendGlyph(writer, cell.character);
   ++writer->cursor.column;
   // After the last column drawn the cursor waits for a wrap (or, on a wider
   // terminal, stands beyond it): only an absolute column is safe.
@@ -277,6 +295,7 @@ void Adopt(Writer* writer, const Trial& trial) {
   writer->out->append(trial.bytes);
   writer->cursor = trial.writer.cursor;
   writer->pen = trial.writer.pen;
+  writer->decGraphics = trial.writer.decGraphics;
 }
 
 // Reaches `to` by a move, or, along the cursor's row, by rewriting the cells
@@ -545,7 +564,7 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
   const Position cursor = {ClampRow(shown.cursorRow, profile), ClampColumn(shown.cursorColumn, profile)};
   std::string changes;
   const int columns = DrawnColumns(profile);
-  Writer writer = {wanted.fullScreen, profile.backColourErase, columns, cursor, *pen, &changes};
+  Writer writer = {wanted.fullScreen, profile.backColourErase, columns, cursor, *pen, &changes, profile.glyphs, false};
   DrawFrame(&writer, FrameOf(&shown, wanted, profile));
   // A clear costs at least its own bytes and one for every cell it does not
   // leave right: worth trying only against an update longer than that.
@@ -555,13 +574,15 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
   }
   if (wanted.fullScreen && changes.size() > static_cast<size_t>(leftToDraw) + 4) {
     std::string cleared;
-    Writer clearing = {true, profile.backColourErase, columns, cursor, *pen, &cleared};
+    Writer clearing = {true, profile.backColourErase, columns, cursor, *pen, &cleared, profile.glyphs, false};
     DrawFullScreenAfterClear(&clearing, wanted, profile);
     if (cleared.size() < changes.size()) {
       changes.swap(cleared);
       writer.pen = clearing.pen;
+      writer.decGraphics = clearing.decGraphics;
     }
   }
+  DesignateG0(&writer, false);
   out->append(changes);
   *pen = writer.pen;
 }
@@ -569,13 +590,15 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
 void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalProfile& profile, Pen* pen,
                         std::string* out) {
   if (wanted.fullScreen) {
-    Writer writer = {true, profile.backColourErase, DrawnColumns(profile), {kUnknown, kUnknown}, *pen, out};
+    Writer writer = {true, profile.backColourErase, DrawnColumns(profile), {kUnknown, kUnknown}, *pen, out, profile.glyphs,
+                     false};
     DrawFullScreenAfterClear(&writer, wanted, profile);
+    DesignateG0(&writer, false);
     *pen = writer.pen;
     return;
   }
-  Writer writer = {
-      false, profile.backColourErase, DrawnColumns(profile), {ClampRow(cursorRow, profile), kUnknown}, *pen, out};
+  Writer writer = {false, profile.backColourErase, DrawnColumns(profile), {ClampRow(cursorRow, profile), kUnknown},
+                   *pen, out, profile.glyphs, false};
   const Frame frame = FrameOf(nullptr, wanted, profile);
   Cell blank[kScreenColumns];
   for (Cell& cell : blank) cell = {' ', 0x07};
@@ -587,5 +610,6 @@ void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalP
     DrawRowChanges(&writer, blank, wanted.cells[row], row, 0, writer.columns, next);
   }
   Finish(&writer, frame);
+  DesignateG0(&writer, false);
   *pen = writer.pen;
 }

@@ -10,8 +10,10 @@
 // 7 and background 0 in the terminal's own default colours so that plain text
 // looks like the user's other output.
 //
-// Characters always go out as the UTF-8 of their code page 437 glyph, so no
-// byte of the model ever reaches the terminal as a control code. A cell in
+// Characters go out as the profile's glyph table has them (charset.h): the
+// UTF-8 of their code page 437 glyph by default, so no byte of the model ever
+// reaches the terminal as a control code. Where the table draws glyphs in
+// DEC special graphics, every frame ends with ASCII designated as G0. A cell in
 // the last column drawn is written only as the last thing on its row, so the
 // terminal never wraps or scrolls because of it.
 #pragma once
@@ -20,6 +22,7 @@
 
 #include <string>
 
+#include "platform/posix/terminal/charset.h"
 #include "setup/console/screen.h"
 
 // What the writer knows of the terminal it draws on.
@@ -34,6 +37,8 @@ struct TerminalProfile {
   // Model columns drawn, from column 0: 80, or the terminal's columns when it
   // has fewer. Columns beyond are not drawn; the cursor is never placed there.
   int columns = kScreenColumns;
+  // The bytes of each glyph in the locale's character set; null: UTF-8.
+  const GlyphTable* glyphs = nullptr;
 };
 
 // The graphic rendition the terminal has now, as the writer last left it.

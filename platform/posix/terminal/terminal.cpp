@@ -5,9 +5,11 @@
 #include "platform/posix/terminal/terminal.h"
 
 #include <errno.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/posix/terminal/charset.h"
 #include "platform/posix/terminal/colour_question.h"
 #include "platform/posix/terminal/display.h"
 #include "platform/posix/terminal/key_queue.h"
@@ -24,11 +26,15 @@ constexpr int kInput = STDIN_FILENO;
 bool started = false;
 bool cursorColourAsked = false;
 KeyQueue keys;
+KeyCharset keyCharset;
 
+// The locale's character set is the terminal's: main has set LC_CTYPE.
 void Start() {
   if (started) return;
   started = true;
-  StartDisplay();
+  const char* codeset = nl_langinfo(CODESET);
+  StartDisplay(codeset);
+  if (BuildKeyCharset(codeset, &keyCharset)) keys.charset = &keyCharset;
   InstallSignalHandlers();
 }
 

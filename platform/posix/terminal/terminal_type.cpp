@@ -24,3 +24,18 @@ bool CursorColourWanted() {
   const char* name = getenv("TERM");
   return name == nullptr || strncmp(name, "linux", 5) != 0;
 }
+
+// Every terminal setup drives with its ECMA-48 and DEC sequences descends
+// from the VT100 and has its special graphics set: xterm and its followers,
+// rxvt, the Linux console, GNU screen and tmux. These entries name the
+// terminals, without it, that the rest of the screen still works on.
+bool HasDecSpecialGraphics() {
+  static const char* const kWithout[] = {"ansi", "pcansi", "cons25", "sun", "eterm", "vt52"};
+  const char* name = getenv("TERM");
+  if (name == nullptr) return true;
+  for (const char* without : kWithout) {
+    const size_t length = strlen(without);
+    if (strncmp(name, without, length) == 0 && (name[length] == '\0' || name[length] == '-')) return false;
+  }
+  return true;
+}

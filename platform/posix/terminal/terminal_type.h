@@ -15,3 +15,6 @@ bool ErasesWithBackground();
 // console, which prints an OSC it does not know and whose cursor is visible
 // anyway.
 bool CursorColourWanted();
+
+// DEC special graphics may be designated as G0 (ESC ( 0) for line drawing.
+bool HasDecSpecialGraphics();

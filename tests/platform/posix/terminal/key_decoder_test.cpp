@@ -19,15 +19,16 @@ constexpr Keystroke kEsc = 0x011B;
 
 // Feeds each burst of bytes, with a timeout after each burst (the way bytes
 // arrive when the user types them one key at a time).
-Keys Decode(const std::vector<std::string>& bursts) {
+// With a charset, as in an 8-bit locale.
+Keys Decode(const std::vector<std::string>& bursts, const KeyCharset* charset = nullptr) {
   KeyDecoder decoder{};
   Keys keys;
   auto take = [&keys](const DecodedKeys& decoded) {
     for (int i = 0; i < decoded.count; ++i) keys.push_back(decoded.keys[i]);
   };
   for (const std::string& burst : bursts) {
-    for (char byte : burst) take(DecodeKeyByte(&decoder, static_cast<uint8_t>(byte)));
-    take(DecodeKeyTimeout(&decoder));
+    for (char byte : burst) take(DecodeKeyByte(&decoder, static_cast<uint8_t>(byte), charset));
+    take(DecodeKeyTimeout(&decoder, charset));
   }
   return keys;
 }
@@ -38,10 +39,10 @@ struct Case {
   Keys keys;
 };
 
-void ExpectDecodes(const std::vector<Case>& cases) {
+void ExpectDecodes(const std::vector<Case>& cases, const KeyCharset* charset = nullptr) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Decode(c.bursts), c.keys);
+    EXPECT_EQ(Decode(c.bursts, charset), c.keys);
   }
 }
 
@@ -226,7 +227,7 @@ TEST(KeyDecoder, EscEscAndAControlByteKeepsAllThreeKeys) {
     KeyDecoder decoder{};
     DecodeKeyByte(&decoder, 0x1B);
     DecodeKeyByte(&decoder, 0x1B);
-    EXPECT_EQ(DecodeKeyByte(&decoder, static_cast<uint8_t>(byte)).count, kMostDecodedKeys);
+    EXPECT_EQ(DecodeKeyByte(&decoder, static_cast<uint8_t>(byte)).count, 3);
   }
 }
 
@@ -270,6 +271,40 @@ TEST(KeyDecoder, TypedUtf8BecomesCodePage437OrNothing) {
       {"invalid lead F5",       {"\xf5\x80\x80\x80"}, {}},
       {"byte FF",               {"\xff" "b"},         {0x3062}},
   });
+  // clang-format on
+}
+
+// A Latin-1 terminal sends é as E9; a UTF-8 one over ssh into the same
+// account still sends C3 A9.
+TEST(KeyDecoder, TypedLatin1BecomesCodePage437OrNothing) {
+  KeyCharset latin1;
+  ASSERT_TRUE(BuildKeyCharset("ISO-8859-1", &latin1));
+  // clang-format off
+  ExpectDecodes({
+      {"e acute",                    {"\xe9"},                 {0x0082}},
+      {"typed after ASCII",          {"AC\xe9"},               {0x1E41, 0x2E43, 0x0082}},
+      {"pound, a continuation byte", {"\xa3"},                 {0x009C}},
+      {"A diaeresis, a UTF-8 lead",  {"\xc4"},                 {0x008E}},
+      {"n tilde, a four-byte lead",  {"\xf1" "a"},             {0x00A4, 0x1E61}},
+      {"four bytes cut short",       {"\xf1\xbd\xbd" "x"},     {0x00A4, 0x00AB, 0x00AB, 0x2D78}},
+      {"beyond U+10FFFF",            {"\xf4\xbd\xbd\xbd"},     {0x0093, 0x00AB, 0x00AB, 0x00AB}},
+      {"valid UTF-8 emoji",          {"\xf0\x9f\x98\x80" "a"}, {0x1E61}},
+      {"no glyph: currency sign",    {"\xa4" "a"},             {0x1E61}},
+      {"no glyph: A circumflex",     {"\xc2"},                 {}},
+      {"lead cut short by ASCII",    {"\xe9" "x"},             {0x0082, 0x2D78}},
+      {"lead cut short by a lead",   {"\xe9\xe9"},             {0x0082, 0x0082}},
+      {"two bytes cut short",        {"\xe9\xa3" "x"},         {0x0082, 0x009C, 0x2D78}},
+      {"two bytes then a timeout",   {"\xe9\xa3", "x"},        {0x0082, 0x009C, 0x2D78}},
+      {"C1 CSI among held bytes",    {"\xe9\x9b" "A"},         {0x0082, Scan(72)}},
+      {"C1 alone at the timeout",    {"\xe9\x9b", "x"},        {0x0082, 0x2D78}},
+      {"overlong three bytes",       {"\xe0\x80\x80" "x"},     {0x0085, 0x2D78}},
+      {"valid UTF-8 e acute",        {"\xc3\xa9"},             {0x0082}},
+      {"valid UTF-8 double line",    {"\xe2\x95\x90"},         {0x00CD}},
+      {"valid UTF-8 without glyph",  {"\xe2\x82\xac" "a"},     {0x1E61}},
+      {"8-bit CSI still a control",  {"\x9b" "A"},              {Scan(72)}},
+      {"8-bit OSC still swallowed",  {"\x9d" "12;\xe9\x07" "a"}, {0x1E61}},
+      {"Esc, then the letter",       {"\x1b\xe9"},             {kEsc, 0x0082}},
+  }, &latin1);
   // clang-format on
 }
 

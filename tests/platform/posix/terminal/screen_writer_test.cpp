@@ -262,6 +262,47 @@ TEST(ScreenWriter, NoByteOfTheScreenReachesTheTerminalAsAControlCode) {
   }
 }
 
+// In a Latin-1 locale: the set's own bytes, DEC special graphics designated
+// only around the glyphs that need it, and ASCII again at the frame's end.
+TEST(ScreenWriter, ExactBytesInALatin1Locale) {
+  GlyphTable withDec;
+  BuildGlyphTable("ISO-8859-1", true, &withDec);
+  GlyphTable withoutDec;
+  BuildGlyphTable("ISO-8859-1", false, &withoutDec);
+  // clang-format off
+  const struct {
+    const char* what;
+    const GlyphTable* glyphs;
+    const char* text;  // code page 437, on row 4 from column 0
+    std::string bytes;
+  } cases[] = {
+      {"a letter ends a run of lines", &withDec,    "\xcd\xcd\xcd" "aA\xcd", "\x1b[5H\x1b(0qqq\x1b(BaA\x1b(0q\x1b[H\x1b(B"},
+      {"capitals need no switch",      &withDec,    "\xcd" "A\xcd",           "\x1b[5H\x1b(0qAq\x1b[H\x1b(B"},
+      {"the set's own e acute",        &withDec,    "\x82\xcd",              "\x1b[5H\xe9\x1b(0q\x1b[H\x1b(B"},
+      {"double corners drawn single",  &withDec,    "\xc9\xcd\xbb",          "\x1b[5H\x1b(0lqk\x1b[H\x1b(B"},
+      {"no DEC graphics: look-alikes", &withoutDec, "\xc9\xcd\xbb" "a",      "\x1b[5H+=+a\x1b[H"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalProfile profile;
+    profile.glyphs = c.glyphs;
+    EXPECT_EQ(Update(kFullBlank, WithText(kFullBlank, 4, 0, c.text, 0x07), MakePen(7, 0), profile), c.bytes);
+  }
+}
+
+// A UTF-8 locale's table writes what the writer writes without one.
+TEST(ScreenWriter, Utf8TableWritesTheSameBytes) {
+  GlyphTable utf8;
+  BuildGlyphTable("UTF-8", true, &utf8);
+  TerminalProfile profile;
+  profile.glyphs = &utf8;
+  for (const Screen& wanted : {MenuLikeScreen(), EveryByteScreen(true), EveryByteScreen(false)}) {
+    EXPECT_EQ(Repaint(wanted, profile), Repaint(wanted, kXterm));
+    EXPECT_EQ(Update(kFullBlank, wanted, kReset, profile), Update(kFullBlank, wanted, kReset, kXterm));
+  }
+}
+
 TEST(ScreenWriter, InlineModelWritesNoRowBelowTheCursor) {
   const Screen wanted = WithCursor(WithText(WithText(kInlineBlank, 0, 0, "kept", 0x07), 5, 0, "ZZZ", 0x07), 2, 0);
   const std::string out = Update(kInlineBlank, wanted);

@@ -21,6 +21,33 @@ bool ColourMatches(const VTermColor& colour, int cgaColour, bool isForeground, b
   return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == AnsiIndex(cgaColour);
 }
 
+// What libvterm shows for a DEC special graphics byte with that set as G0
+// (its less-than and greater-than are the slanted ones).
+uint32_t DecGraphic(char byte) {
+  // clang-format off
+  const struct { char byte; uint32_t glyph; } kGraphics[] = {
+      {'`', 0x25C6}, {'a', 0x2592}, {'f', 0x00B0}, {'g', 0x00B1}, {'j', 0x2518}, {'k', 0x2510}, {'l', 0x250C},
+      {'m', 0x2514}, {'n', 0x253C}, {'q', 0x2500}, {'t', 0x251C}, {'u', 0x2524}, {'v', 0x2534}, {'w', 0x252C},
+      {'x', 0x2502}, {'y', 0x2A7D}, {'z', 0x2A7E}, {'{', 0x03C0}, {'}', 0x00A3}, {'~', 0x00B7},
+  };
+  // clang-format on
+  for (const auto& graphic : kGraphics) {
+    if (graphic.byte == byte) return graphic.glyph;
+  }
+  return 0;
+}
+
+// The glyph the terminal should show for a byte of the model: its code page
+// 437 glyph in UTF-8; else what an 8-bit libvterm makes of the table's byte
+// in the G0 set the table gives it.
+uint32_t ExpectedGlyph(const TerminalProfile& profile, uint8_t character) {
+  if (profile.glyphs == nullptr) return Cp437ToUnicode(character);
+  const TerminalGlyph& glyph = profile.glyphs->glyphs[character];
+  const auto byte = static_cast<uint8_t>(glyph.bytes[0]);
+  if (glyph.set == GlyphSet::kDecGraphics) return DecGraphic(glyph.bytes[0]);
+  return byte & 0x7F;
+}
+
 const TerminalProfile kXterm{};
 const TerminalProfile kNoBackColourErase{kScreenRows, false};
 const TerminalProfile kTwentyFourRows{24, true};
@@ -38,7 +65,7 @@ void ExpectShows(const VirtualTerminal& terminal, const Screen& wanted, int orig
     for (int column = 0; column < profile.columns && mismatches < 5; ++column) {
       const Cell& cell = wanted.cells[row][column];
       const VTermScreenCell shown = terminal.CellAt(originRow + row, column);
-      const uint32_t glyph = Cp437ToUnicode(cell.character);
+      const uint32_t glyph = ExpectedGlyph(profile, cell.character);
       const uint32_t shownGlyph = shown.chars[0] == 0 ? ' ' : shown.chars[0];
       bool same = shownGlyph == glyph && ColourMatches(shown.bg, (cell.attribute >> 4) & 7, false, wanted.fullScreen);
       if (glyph != ' ') {
@@ -85,6 +112,18 @@ void ExpectOutsideIsBlank(const VirtualTerminal& terminal, int modelRows = kScre
   }
 }
 
+// Outside UTF-8: no byte 80 to 9F, which 8-bit terminals take for C1
+// controls, and ASCII as G0 again at the end of the frame.
+void ExpectEightBitFrame(const std::string& bytes) {
+  for (const char byte : bytes) {
+    ASSERT_FALSE(static_cast<uint8_t>(byte) >= 0x80 && static_cast<uint8_t>(byte) < 0xA0) << int{byte};
+  }
+  const size_t lastDesignation = bytes.rfind("\x1b(");
+  if (lastDesignation != std::string::npos) {
+    EXPECT_EQ(bytes.substr(lastDesignation, 3), "\x1b(B");
+  }
+}
+
 // Presents one screen after another, each as an update from the one before
 // with the pen the writer left, and checks the terminal after each.
 struct Presenter {
@@ -96,6 +135,7 @@ struct Presenter {
   void Present(const Screen& wanted) {
     std::string bytes;
     WriteScreenUpdate(shown, wanted, profile, &pen, &bytes);
+    if (profile.glyphs != nullptr) ExpectEightBitFrame(bytes);
     terminal->Feed(bytes);
     shown = wanted;
     ExpectShows(*terminal, wanted, 0, profile);
@@ -162,6 +202,29 @@ TEST(ScreenWriterInTerminal, FullScreenAtTheTopLeftOfALargerTerminal) {
 TEST(ScreenWriterInTerminal, FullScreenOnATerminalWithoutBackColourErase) {
   VirtualTerminal terminal(25, 80, false);
   CheckFullScreenSequence(&terminal, kNoBackColourErase);
+}
+
+// An 8-bit terminal in ISO-8859-1 or C, with and without DEC special
+// graphics: every cell shows the table's glyph through the right G0 set.
+TEST(ScreenWriterInTerminal, FullScreenInEightBitLocales) {
+  const struct {
+    const char* codeset;
+    bool decGraphics;
+  } locales[] = {{"ISO-8859-1", true}, {"ISO-8859-1", false}, {"ANSI_X3.4-1968", true}, {"KOI8-R", true}};
+  for (const auto& locale : locales) {
+    SCOPED_TRACE(std::string(locale.codeset) + (locale.decGraphics ? " with DEC graphics" : " without"));
+    GlyphTable glyphs;
+    BuildGlyphTable(locale.codeset, locale.decGraphics, &glyphs);
+    // libvterm takes a byte FF for DEL, its 7-bit twin, and drops it: the
+    // table's byte-exact cases cover the glyph (Latin-1's FF) that has it.
+    for (TerminalGlyph& glyph : glyphs.glyphs) {
+      if (static_cast<uint8_t>(glyph.bytes[0]) == 0xFF) glyph = {{'y'}, 1, GlyphSet::kAscii};
+    }
+    TerminalProfile profile;
+    profile.glyphs = &glyphs;
+    VirtualTerminal terminal(25, 80, true, false);
+    CheckFullScreenSequence(&terminal, profile);
+  }
 }
 
 TEST(ScreenWriterInTerminal, FullScreenOnATerminalOfTwentyFourRows) {

@@ -11,6 +11,8 @@
 // then moved to the last row half of the time), "b" no change but a beep; any other key no change. With "job" as its
 // third argument it runs as a job of its own process group under a minimal
 // job-control shell, so that SIGTSTP stops it as it would under a real shell.
+// Like setup, it takes the terminal's character set from the locale.
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -154,6 +156,7 @@ int RunAsJob(int report, const char* kind) {
 
 int main(int argc, char** argv) {
   if (argc < 3 || !TerminalIsAvailable()) return 2;
+  setlocale(LC_CTYPE, "");
   char* end = nullptr;
   const long report = strtol(argv[1], &end, 10);  // the descriptor the test reads reports from
   if (*end != '\0' || report < 0) return 2;

@@ -82,8 +82,8 @@ struct ChildOptions {
   int ignoredAtExec = 0;   // a signal set to SIG_IGN before the exec, as nohup does
   int rows = 25;
   int columns = 80;
-  // NAME=value settings over an environment of TERM=xterm-256color without
-  // STY or TMUX, whatever this test runs in.
+  // NAME=value settings over an environment of TERM=xterm-256color and
+  // LC_ALL=C.UTF-8 without STY or TMUX, whatever this test runs in.
   std::vector<std::string> environment;
 };
 
@@ -108,6 +108,7 @@ class PtyChild {
       unsetenv("STY");
       unsetenv("TMUX");
       setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);  // the virtual terminal reads UTF-8
       for (std::string& setting : options.environment) putenv(setting.data());
       close(reportPipe[0]);
       const std::string fd = std::to_string(reportPipe[1]);

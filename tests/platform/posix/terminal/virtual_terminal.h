@@ -5,7 +5,9 @@
 // with backColourErase false it acts as a terminal without it, as GNU
 // screen by default: every erase (ECH, EL, ED) and line feed is fed in with
 // the default background, so erased and scrolled-in cells show the
-// terminal's own background whatever the writer set.
+// terminal's own background whatever the writer set. Made with utf8 false
+// it reads bytes as an 8-bit terminal: 80 to 9F are C1 controls, and libvterm
+// shows a byte A0 to FF as its 7-bit twin (E9 as "i"), having no Latin-1.
 #pragma once
 
 #include <stdint.h>
@@ -15,9 +17,9 @@
 
 class VirtualTerminal {
  public:
-  VirtualTerminal(int rows, int columns, bool backColourErase = true)
+  VirtualTerminal(int rows, int columns, bool backColourErase = true, bool utf8 = true)
       : rows_(rows), columns_(columns), backColourErase_(backColourErase), vterm_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vterm_, 1);
+    vterm_set_utf8(vterm_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
