@@ -68,7 +68,7 @@ class SetupOnPty:
     (setpriv, prlimit), env replaces the environment (by default a UTF-8
     locale and an xterm); answers (a key of ANSWERS) is what this side
     answers to setup's questions, while it reads, after the bytes of
-    typed_ahead, as if the user typed them just before.
+    typed_ahead, as if the user typed them just before."""
 
     def __init__(self, setup, directory, prefix=(), env=None, file_size_limit=None, answers="attributes",
                  typed_ahead=b""):
