@@ -20,6 +20,30 @@ SAVE_QUESTION = b"(Y/N/Esc)?"
 SAVE_FAILED = re.compile(rb"TUNEYARD\.CFG could not be saved: ([^.\x1b]*)\. Press a key\.")
 
 
+def waits_for_a_key(pid, slave_path):
+    """True when process pid sleeps in poll with no timeout and every byte sent
+    to it through the terminal slave_path has been read. Polling the slave
+    moves what the pty still holds in its buffers into the line discipline
+    first, so nothing in flight is missed."""
+    slave = os.open(slave_path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        poller = select.poll()
+        poller.register(slave, select.POLLIN)
+        if poller.poll(0):
+            return False
+    finally:
+        os.close(slave)
+    try:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+    except OSError:
+        return False
+    if not fields or fields[0] not in POLL_SYSCALLS:
+        return False
+    timeout = int(fields[POLL_SYSCALLS[fields[0]]], 16)
+    return timeout == 0 if fields[0] == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
+
+
 class SetupOnPty:
     """setup started in directory; prefix goes before it on the command line
     (setpriv, prlimit), env replaces the environment."""
@@ -69,27 +93,7 @@ class SetupOnPty:
         os.write(self.master, data)
 
     def waits_for_a_key(self):
-        """True when setup sleeps in poll with no timeout and every byte sent to
-        it has been read. Polling the slave moves what the pty still holds in
-        its buffers into the line discipline first, so nothing in flight is
-        missed."""
-        slave = os.open(self.slave_path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        try:
-            poller = select.poll()
-            poller.register(slave, select.POLLIN)
-            if poller.poll(0):
-                return False
-        finally:
-            os.close(slave)
-        try:
-            with open(f"/proc/{self.process.pid}/syscall") as f:
-                fields = f.read().split()
-        except OSError:
-            return False
-        if not fields or fields[0] not in POLL_SYSCALLS:
-            return False
-        timeout = int(fields[POLL_SYSCALLS[fields[0]]], 16)
-        return timeout == 0 if fields[0] == "271" else timeout & 0xFFFFFFFF == 0xFFFFFFFF
+        return waits_for_a_key(self.process.pid, self.slave_path)
 
     def wait_for_a_key_wait(self):
         """Reads the output until setup has taken every key sent and waits for
