@@ -78,7 +78,11 @@ TERMINALS = {
                               outside_is_its_own="tmux's status line shows the clock and the running command"),
     "xterm-latin-1": Terminal(["xterm", "-e"], needs=("localedef",), locale=LATIN_1),
 }
-TOOLS = ("Xvfb", "xdotool", "xwd", "convert")
+TOOLS = ("Xvfb", "xdotool", "xmodmap", "xwd", "convert")
+# A key of its own for the typed "é", free in Xvfb's keyboard map: xdotool
+# would otherwise remap a key for it while typing, which a terminal may read
+# before or after the change.
+E_ACUTE_KEY = "keycode 93 = eacute Eacute"
 
 ARGUMENTS = None
 
@@ -275,6 +279,7 @@ class TerminalMatrix(unittest.TestCase):
             raise unittest.SkipTest(f"not installed: {', '.join(missing)}")
         cls.started = time.monotonic()
         cls.display = Xvfb()
+        subprocess.run(["xmodmap", "-e", E_ACUTE_KEY], env=dict(os.environ, DISPLAY=cls.display.name), check=True)
 
     @classmethod
     def tearDownClass(cls):
