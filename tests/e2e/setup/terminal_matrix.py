@@ -45,6 +45,7 @@ from window_shot import capture, grid_from_marks  # noqa: E402
 from xvfb import Xvfb  # noqa: E402
 
 TIMEOUT = 30.0  # for any one step on a loaded machine; guards, measures nothing
+SETTLED_SHOTS = 3
 LATIN_1 = "en_US.ISO-8859-1"
 DMP_DIRECTORY = "d:\\dmp\u00e9"
 # The edit: "1" cycles the player, "2" asks for the DMP directory; Escape and
@@ -182,17 +183,18 @@ class Window:
     def shot(self):
         return capture(self.id, self.env)
 
-    def settled_shot(self, same):
-        """A screenshot once the window shows the same in two in a row, by
-        same(a, b)."""
-        previous = [self.shot()]
+    def settled_shot(self, same, unlike=None):
+        """A screenshot once three in a row show the same by same(a, b), and
+        differ by it from unlike (what stood there before) when given: a
+        terminal paints some time after it has read."""
+        shots = [self.shot()]
 
         def settled():
-            now = self.shot()
-            if same(previous[0], now):
-                return now
-            previous[0] = now
-            return None
+            shots.append(self.shot())
+            del shots[:-SETTLED_SHOTS]
+            if len(shots) < SETTLED_SHOTS or not all(same(a, b) for a, b in zip(shots, shots[1:])):
+                return None
+            return shots[-1] if unlike is None or not same(unlike, shots[-1]) else None
         return wait_until(settled, "the window to settle")
 
     def keys(self, *keys):
@@ -335,9 +337,10 @@ class TerminalMatrix(unittest.TestCase):
             f.write(self.menu)
         columns, rows = window.size()
         shots = {}
+        shown = None
         for step in ("blank", "marked", "menu-off"):
             window.at(step)
-            shots[step] = window.settled_shot(lambda a, b: a == b)
+            shots[step] = shown = window.settled_shot(lambda a, b: a == b, unlike=shown)
             window.go_on()
         grid = grid_from_marks(shots["blank"], shots["marked"], columns, rows)
         if grid is None:
@@ -418,8 +421,7 @@ class TerminalMatrix(unittest.TestCase):
         setup.wait_for_a_key()
         blinking = self.blinking_cells(grid)
         steady = [cell for cell in menu_cells if cell not in blinking]
-        menu = window.settled_shot(lambda a, b: not self.menu_difference(grid, b, on, off, menu_cells)
-                                   or not grid.differing_cells(a, b, steady))
+        menu = window.settled_shot(lambda a, b: not grid.differing_cells(a, b, steady), unlike=before)
         menu_wrong = self.menu_difference(grid, menu, on, off, menu_cells)
         for _ in range(2):  # a screenshot taken while the terminal flips the blink phase
             if not menu_wrong:
