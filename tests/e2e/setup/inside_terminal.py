@@ -103,7 +103,7 @@ def pen(attribute):
 def view_offset(cursor, shown, size):
     """The first model row (or column) shown: 0, or as little past it as
     keeps the cursor in view."""
-    return 0 if shown == size else max(0, min(cursor - shown + 1, size - shown))
+    return max(0, min(cursor - shown + 1, size - shown))
 
 
 def shown_part(columns, rows, cursor_row, cursor_column):

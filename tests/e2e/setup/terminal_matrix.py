@@ -8,9 +8,12 @@ The terminal runs matrix_driver.sh twice, one window after the other:
 - as a reference, drawing setup's menu as the fake platform's model has it
   (inside_terminal.py render), so the screenshot of the menu is compared
   with the same terminal's own glyphs, colours and font. The menu's key
-  characters blink: the reference is drawn twice, blinking cells shown and
-  blank, and each cell of the menu must match one of the two; the cursor's
-  cell is not compared (its colour is setup's, and it may blink);
+  characters blink (SGR 5, as setup writes them, which some terminals show
+  as a bright background instead): the reference is drawn with its blinking
+  glyphs and again with blanks in their place, it is shot in the phase where
+  the glyphs show, and each cell of the menu must match it in one of the two
+  phases. The cursor's cell is not compared (its colour is setup's, and it
+  may blink);
 - running setup: an edit through the menu and a prompt, saved and checked
   byte by byte against the fake platform's record; before and after setup
   the terminal's answers to DECRQM ?1049 and OSC 12 ; ? and a screenshot,
@@ -58,13 +61,14 @@ class Terminal:
     line, what it needs installed, and what of its window is its own."""
 
     def __init__(self, argv, needs=(), locale="C.UTF-8", software_gl=False, blinking_cursor=False,
-                 outside_is_its_own=None):
+                 outside_is_its_own=None, left_running=None):
         self.argv = argv
         self.needs = (argv[0], *needs)
         self.locale = locale
         self.software_gl = software_gl
         self.blinking_cursor = blinking_cursor  # the cursor's cell is left out of the before/after comparison
         self.outside_is_its_own = outside_is_its_own  # why the window outside the cells is not compared
+        self.left_running = left_running  # a command that ends what outlives the window (a tmux server)
 
 
 TERMINALS = {
@@ -76,7 +80,8 @@ TERMINALS = {
     "alacritty": Terminal(["alacritty", "-e"], software_gl=True),
     "tmux-in-xterm": Terminal(["xterm", "-e", "tmux", "-f", "/dev/null", "-S", ".tmux-socket", "new-session"],
                               needs=("tmux",),
-                              outside_is_its_own="tmux's status line shows the clock and the running command"),
+                              outside_is_its_own="tmux's status line shows the clock and the running command",
+                              left_running=["tmux", "-S", ".tmux-socket", "kill-server"]),
     "xterm-latin-1": Terminal(["xterm", "-e"], needs=("localedef",), locale=LATIN_1),
 }
 TOOLS = ("Xvfb", "xdotool", "xmodmap", "xwd", "convert")
@@ -115,7 +120,8 @@ def expected_from_fake():
 class Window:
     """The terminal running the driver in a directory, and its window."""
 
-    def __init__(self, terminal, display, directory, env, role):
+    def __init__(self, terminal, directory, env, role):
+        self.terminal = terminal
         self.directory = directory
         self.env = env
         os.mkfifo(self.path(".go"))
@@ -217,6 +223,8 @@ class Window:
         if self.process.poll() is None:
             self.process.terminate()
             self.process.wait()
+        if self.terminal.left_running:
+            subprocess.run(self.terminal.left_running, cwd=self.directory, env=self.env, capture_output=True)
 
 
 class Setup:
@@ -250,15 +258,20 @@ class Setup:
         read = self.bytes_read()
         return read is not None and read >= read_before + count and waits_for_a_key(self.pid, self.terminal)
 
-    def wait_for_a_key(self, read_before=0, count=0):
-        wait_until(lambda: self.waiting_after(read_before, count), "setup to take the keys and wait for the next")
+    def wait_for_a_key(self, read_before=0, count=0, keys="its start"):
+        try:
+            wait_until(lambda: self.waiting_after(read_before, count), "setup to wait for a key")
+        except polling.NotObserved as e:
+            read = self.bytes_read()
+            raise AssertionError(f"{e} after {keys}: it read {read - read_before if read else 'no'} bytes "
+                                 f"of at least {count}") from None
 
-    def press(self, action, count):
+    def press(self, keys, action, count):
         """Does action (key events) and waits until setup has read at least
         count bytes and waits again."""
         before = self.bytes_read()
         action()
-        self.wait_for_a_key(before, count)
+        self.wait_for_a_key(before, count, keys)
 
     def answer_save(self):
         """Presses Y at the save question; True when setup then ended of
@@ -312,7 +325,7 @@ class TerminalMatrix(unittest.TestCase):
     def start(self, role):
         directory = os.path.join(self.directory, role)
         os.mkdir(directory)
-        window = Window(self.terminal, self.display, directory, self.env, role)
+        window = Window(self.terminal, directory, self.env, role)
         self.addCleanup(window.close)
         return window
 
@@ -429,11 +442,11 @@ class TerminalMatrix(unittest.TestCase):
             menu = window.shot()
             menu_wrong = self.menu_difference(grid, menu, on, off, menu_cells)
 
-        setup.press(lambda: window.keys("1"), 1)
-        setup.press(lambda: window.keys("2"), 1)
-        setup.press(lambda: window.type(DMP_DIRECTORY), len(DMP_DIRECTORY))
-        setup.press(lambda: window.keys("Return"), 1)
-        setup.press(lambda: window.keys("Escape"), 1)
+        setup.press("1", lambda: window.keys("1"), 1)
+        setup.press("2", lambda: window.keys("2"), 1)
+        setup.press(repr(DMP_DIRECTORY), lambda: window.type(DMP_DIRECTORY), len(DMP_DIRECTORY))
+        setup.press("Enter", lambda: window.keys("Return"), 1)
+        setup.press("Escape", lambda: window.keys("Escape"), 1)
         ended_by_y = setup.answer_save()
         if not ended_by_y:
             window.keys("ctrl+c")
