@@ -85,10 +85,14 @@ TERMINALS = {
     "xterm-latin-1": Terminal(["xterm", "-e"], needs=("localedef",), locale=LATIN_1),
 }
 TOOLS = ("Xvfb", "xdotool", "xmodmap", "xwd", "convert")
-# A key of its own for the typed "é", free in Xvfb's keyboard map: xdotool
-# would otherwise remap a key for it while typing, which a terminal may read
-# before or after the change.
-E_ACUTE_KEY = "keycode 93 = eacute Eacute"
+# The typed "é" on the key left of "1" (which nothing here types): xdotool
+# would otherwise bind a spare key to it while typing, and a terminal reading
+# the key before the new binding drops it. A key XKB has no type for (one
+# with no symbols) loses a press now and then too.
+E_ACUTE_KEY = "keycode 49 = eacute Eacute"
+# Typed text goes as key names: "xdotool type" binds keys of its own for some
+# characters even when the map has them.
+KEY_NAMES = {":": "colon", "\\": "backslash", "\u00e9": "eacute"}
 
 ARGUMENTS = None
 
@@ -209,9 +213,7 @@ class Window:
             raise AssertionError(f"xdotool key {keys}: {result.stderr}")
 
     def type(self, text):
-        result = self.xdotool("type", "--delay", "30", text)
-        if result.returncode != 0:
-            raise AssertionError(f"xdotool type {text!r}: {result.stderr}")
+        self.keys(*(KEY_NAMES.get(character, character) for character in text))
 
     def end(self):
         try:
@@ -442,11 +444,14 @@ class TerminalMatrix(unittest.TestCase):
             menu = window.shot()
             menu_wrong = self.menu_difference(grid, menu, on, off, menu_cells)
 
-        setup.press("1", lambda: window.keys("1"), 1)
-        setup.press("2", lambda: window.keys("2"), 1)
-        setup.press(repr(DMP_DIRECTORY), lambda: window.type(DMP_DIRECTORY), len(DMP_DIRECTORY))
-        setup.press("Enter", lambda: window.keys("Return"), 1)
-        setup.press("Escape", lambda: window.keys("Escape"), 1)
+        try:
+            setup.press("1", lambda: window.keys("1"), 1)
+            setup.press("2", lambda: window.keys("2"), 1)
+            setup.press(repr(DMP_DIRECTORY), lambda: window.type(DMP_DIRECTORY), len(DMP_DIRECTORY))
+            setup.press("Enter", lambda: window.keys("Return"), 1)
+            setup.press("Escape", lambda: window.keys("Escape"), 1)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; the window: {self.keep('at-the-fault', window.shot())}") from None
         ended_by_y = setup.answer_save()
         if not ended_by_y:
             window.keys("ctrl+c")
