@@ -10,10 +10,10 @@ The terminal runs matrix_driver.sh twice, one window after the other:
   with the same terminal's own glyphs, colours and font. The menu's key
   characters blink (SGR 5, as setup writes them, which some terminals show
   as a bright background instead): the reference is drawn with its blinking
-  glyphs and again with blanks in their place, it is shot in the phase where
-  the glyphs show, and each cell of the menu must match it in one of the two
-  phases. The cursor's cell is not compared (its colour is setup's, and it
-  may blink);
+  glyphs and again with blanks in their place, to know the phases apart;
+  both the reference and setup's menu are shot in the phase where the
+  glyphs show, and every cell must match. The cursor's cell is not compared
+  (its colour is setup's, and it may blink);
 - running setup: an edit through the menu and a prompt, saved and checked
   byte by byte against the fake platform's record; before and after setup
   the terminal's answers to DECRQM ?1049 and OSC 12 ; ? and a screenshot,
@@ -49,6 +49,7 @@ from xvfb import Xvfb  # noqa: E402
 
 TIMEOUT = 30.0  # for any one step on a loaded machine; guards, measures nothing
 SETTLED_SHOTS = 3
+BLINK_SECONDS = 5.0  # for a blinking terminal to show the glyphs, many blink periods
 LATIN_1 = "en_US.ISO-8859-1"
 DMP_DIRECTORY = "d:\\dmp\u00e9"
 # The edit: "1" cycles the player, "2" asks for the DMP directory; Escape and
@@ -395,10 +396,6 @@ class TerminalMatrix(unittest.TestCase):
         cells = [(r, c) for r in range(rows) for c in range(columns) if (r, c) != cursor]
         return cells, f"model rows {top}-{top + rows - 1}, columns {left}-{left + columns - 1}"
 
-    def menu_difference(self, grid, shot, on, off, cells):
-        """Cells that look like neither blink phase of the reference."""
-        return [cell for cell in cells if grid.cell(shot, *cell) not in (grid.cell(on, *cell), grid.cell(off, *cell))]
-
     def screen_cells(self, grid, cursor):
         return [(r, c) for r in range(grid.rows) for c in range(grid.columns)
                 if not (self.terminal.blinking_cursor and (r, c) == cursor)]
@@ -417,33 +414,38 @@ class TerminalMatrix(unittest.TestCase):
 
     # --- The run ------------------------------------------------------------
 
-    def test_edit_saved_menu_shown_terminal_left_as_found(self):
-        start = time.monotonic()
-        grid, on, off = self.draw_reference()
-        self.timed("reference", start)
-        menu_cells, menu_part = self.menu_cells(grid)
-
-        run_start = time.monotonic()
-        window = self.start("setup")
-        # The driver prints three lines from the top: the cursor waits on the fourth.
-        cursor = (3, 0)
-        window.at("before")
-        before = window.settled_shot(lambda a, b: not self.screen_difference(grid, a, b, cursor))
-        state_before = json.loads(window.read(".state-before"))
+    def shoot_state(self, window, step, grid, cursor):
+        """At the driver's step before or after: the settled window and the
+        terminal's answers."""
+        window.at(step)
+        shot = window.settled_shot(lambda a, b: not self.screen_difference(grid, a, b, cursor))
+        state = json.loads(window.read(f".state-{step}"))
         window.go_on()
+        return shot, state
 
-        setup = Setup(window)
-        setup.wait_for_a_key()
+    def shoot_menu(self, window, grid, on, off, before):
+        """The menu once it stands in the window, in the blink phase where
+        the blinking glyphs show when one comes within BLINK_SECONDS, and the
+        cells of it that differ from the reference in that phase."""
+        cells = self.menu_cells(grid)[0]
         blinking = self.blinking_cells(grid)
-        steady = [cell for cell in menu_cells if cell not in blinking]
+        steady = [cell for cell in cells if cell not in blinking]
         menu = window.settled_shot(lambda a, b: not grid.differing_cells(a, b, steady), unlike=before)
-        menu_wrong = self.menu_difference(grid, menu, on, off, menu_cells)
-        for _ in range(2):  # a screenshot taken while the terminal flips the blink phase
-            if not menu_wrong:
-                break
-            menu = window.shot()
-            menu_wrong = self.menu_difference(grid, menu, on, off, menu_cells)
+        shots = [menu]
 
+        def glyphs_shown():
+            shots.append(window.shot())
+            return len(grid.differing_cells(shots[-1], off, blinking)) == len(blinking)
+        try:
+            polling.wait_until(lambda: len(grid.differing_cells(menu, off, blinking)) == len(blinking)
+                               or glyphs_shown(), "the blinking glyphs shown", BLINK_SECONDS)
+        except polling.NotObserved:
+            pass  # compared as it stands: the blinking cells then differ
+        return shots[-1], grid.differing_cells(shots[-1], on, cells)
+
+    def edit(self, window, setup):
+        """The edit through the menu and the prompt, then Escape, Y: whether
+        setup ended of itself (else Ctrl-C ends it), and its exit code."""
         try:
             setup.press("1", lambda: window.keys("1"), 1)
             setup.press("2", lambda: window.keys("2"), 1)
@@ -456,12 +458,22 @@ class TerminalMatrix(unittest.TestCase):
         if not ended_by_y:
             window.keys("ctrl+c")
         window.wait_file(".exit-code", "setup to end")
-        exit_code = int(window.read(".exit-code"))
+        return ended_by_y, int(window.read(".exit-code"))
 
-        window.at("after")
-        after = window.settled_shot(lambda a, b: not self.screen_difference(grid, a, b, cursor))
-        state_after = json.loads(window.read(".state-after"))
-        window.go_on()
+    def test_edit_saved_menu_shown_terminal_left_as_found(self):
+        start = time.monotonic()
+        grid, on, off = self.draw_reference()
+        self.timed("reference", start)
+
+        run_start = time.monotonic()
+        window = self.start("setup")
+        cursor = (3, 0)  # the driver prints three lines from the top
+        before, state_before = self.shoot_state(window, "before", grid, cursor)
+        setup = Setup(window)
+        setup.wait_for_a_key()
+        menu, menu_wrong = self.shoot_menu(window, grid, on, off, before)
+        ended_by_y, exit_code = self.edit(window, setup)
+        after, state_after = self.shoot_state(window, "after", grid, cursor)
         window.end()
         self.timed("run", run_start)
         self.timed("total", start)
@@ -474,10 +486,11 @@ class TerminalMatrix(unittest.TestCase):
         with self.subTest("TUNEYARD.CFG saved as the fake platform saves it"):
             saved = window.read("TUNEYARD.CFG")
             self.assertEqual(saved, self.expected_record, record_difference(saved, self.expected_record))
-        with self.subTest(f"the menu shows the model ({menu_part}) in the terminal's glyphs"):
+        cells, part = self.menu_cells(grid)
+        with self.subTest(f"the menu shows the model ({part}) in the terminal's glyphs"):
             if menu_wrong:
                 kept = [self.keep(n, s) for n, s in (("menu", menu), ("expected-on", on), ("expected-off", off))]
-                self.fail(f"{len(menu_wrong)} of {len(menu_cells)} cells differ from the reference "
+                self.fail(f"{len(menu_wrong)} of {len(cells)} cells differ from the reference "
                           f"({describe_cells(menu_wrong)}); shots: {kept}")
         for query, value in state_after.items():
             with self.subTest(f"{query} after setup"):
