@@ -132,8 +132,9 @@ class Window:
         os.mkfifo(self.path(".go"))
         driver = ["sh", os.path.join(HERE, "matrix_driver.sh"), role, sys.executable,
                   os.path.join(HERE, "inside_terminal.py"), ARGUMENTS.setup]
-        self.process = subprocess.Popen(terminal.argv + driver, cwd=directory, env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(self.path(".terminal-output"), "wb") as output:
+            self.process = subprocess.Popen(terminal.argv + driver, cwd=directory, env=env,
+                                            stdout=output, stderr=output)
         self.id = wait_until(self.find, f"{terminal.argv[0]}'s window to appear")
         wait_until(self.focused, f"the focus on {terminal.argv[0]}'s window")
 
@@ -156,7 +157,8 @@ class Window:
 
     def check_running(self):
         if self.process.poll() is not None:
-            raise AssertionError(f"the terminal ended (exit code {self.process.returncode})")
+            told = self.read(".terminal-output")[-400:].decode(errors="replace")
+            raise AssertionError(f"the terminal ended (exit code {self.process.returncode}); it wrote: {told!r}")
 
     def wait_file(self, name, what):
         def there():
