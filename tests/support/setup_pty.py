@@ -63,6 +63,22 @@ def read_calls(pid):
         return int(next(line for line in f if line.startswith("syscr:")).split()[1])
 
 
+def waits_for_a_key(pid, slave_path):
+    """True when process pid sleeps in a key wait and every byte sent to it
+    through the terminal slave_path has been read. Polling the slave moves
+    what the pty still holds in its buffers into the line discipline first,
+    so nothing in flight is missed."""
+    slave = os.open(slave_path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        poller = select.poll()
+        poller.register(slave, select.POLLIN)
+        if poller.poll(0):
+            return False
+    finally:
+        os.close(slave)
+    return sleeps_in_a_key_wait(pid)
+
+
 class SetupOnPty:
     """setup started in directory; prefix goes before it on the command line
     (setpriv, prlimit), env replaces the environment (by default a UTF-8
@@ -126,19 +142,7 @@ class SetupOnPty:
         os.write(self.master, data)
 
     def waits_for_a_key(self):
-        """True when setup sleeps in poll with no timeout and every byte sent to
-        it has been read. Polling the slave moves what the pty still holds in
-        its buffers into the line discipline first, so nothing in flight is
-        missed."""
-        slave = os.open(self.slave_path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        try:
-            poller = select.poll()
-            poller.register(slave, select.POLLIN)
-            if poller.poll(0):
-                return False
-        finally:
-            os.close(slave)
-        return sleeps_in_a_key_wait(self.process.pid)
+        return waits_for_a_key(self.process.pid, self.slave_path)
 
     def wait_for_a_key_wait(self):
         """Reads the output until setup has taken every key sent and waits for
