@@ -24,6 +24,7 @@ SAVE_FAILED = re.compile(rb"TUNEYARD\.CFG could not be saved: ([^.\x1b]*)\. Pres
 COLOUR_QUESTION = b"\x1b]12;?\x1b\\"
 ATTRIBUTES_QUESTION = b"\x1b[c"
 COLOUR_ANSWER = b"\x1b]12;rgb:1234/5678/9abc\x1b\\"
+COLOUR_GIVEN_BACK = COLOUR_ANSWER + b"\x1b]112\x1b\\"  # the colour as reported, then OSC 112
 ATTRIBUTES_ANSWER = b"\x1b[?64;1;2;6;22c"
 # answers= of SetupOnPty: the answers each kind of terminal gives.
 ANSWERS = {

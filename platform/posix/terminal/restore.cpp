@@ -37,7 +37,7 @@ char cursorColourToGiveBack[kColourTextSize];
 // terminal may lose what follows a string it does not know, and the screen
 // matters most), then the Alt modes and the cursor colour put back and the
 // cursor shown. It is counted (leaveLength), not terminated; its longest form
-// is 75 bytes.
+// is 82 bytes.
 char leaveSequence[96];
 volatile sig_atomic_t leaveLength = 0;
 
@@ -48,9 +48,12 @@ void AppendToLeaveSequence(size_t* length, const char* text) {
   *length += size;
 }
 
-// The colour is set back as reported, not reset by OSC 112: that would give
-// the terminal's configured colour, not one the user's shell may have set,
-// and several terminals do not know it.
+// The colour is set back as reported, for the terminals that do not know
+// OSC 112 (st, rxvt-unicode, terminology); OSC 112 follows for those whose
+// report cannot be taken literally: alacritty answers black for its default
+// cursor, which takes the colours of the cell under it. Where a shell had set
+// the colour itself, a terminal that knows OSC 112 then shows its configured
+// one.
 void PrepareLeaveSequence(bool throughScreen) {
   size_t length = 0;
   AppendToLeaveSequence(&length, "\x18\x1b[m\x1b[?1049l\x1b[?1036;1039r");
@@ -58,7 +61,7 @@ void PrepareLeaveSequence(bool throughScreen) {
   if (cursorColourToGiveBack[0] != '\0') {
     AppendToLeaveSequence(&length, "\x1b]12;");
     AppendToLeaveSequence(&length, cursorColourToGiveBack);
-    AppendToLeaveSequence(&length, "\x1b\\");
+    AppendToLeaveSequence(&length, "\x1b\\\x1b]112\x1b\\");
   }
   AppendToLeaveSequence(&length, "\x1b[?25h");
   leaveLength = static_cast<sig_atomic_t>(length);

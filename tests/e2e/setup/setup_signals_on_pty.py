@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from setup_pty import (ATTRIBUTES_QUESTION, COLOUR_ANSWER, COLOUR_QUESTION, WAIT_SECONDS, SetupOnPty,  # noqa: E402
+from setup_pty import (ATTRIBUTES_QUESTION, COLOUR_GIVEN_BACK, COLOUR_QUESTION, WAIT_SECONDS, SetupOnPty,  # noqa: E402
                        poll_in_progress, read_calls)
 
 SETUP = None
@@ -34,7 +34,7 @@ def leave_bytes(colour_given_back, signalled):
     """What setup writes last on its way out, when the terminal answered
     ANSWERS["colour"] or not."""
     return ((b"\x18" if signalled else b"") + b"\x1b[m\x1b[?1049l\x1b[?1036;1039r" +
-            (COLOUR_ANSWER if colour_given_back else b"") + b"\x1b[?25h")
+            (COLOUR_GIVEN_BACK if colour_given_back else b"") + b"\x1b[?25h")
 
 
 class SetupSignals(unittest.TestCase):
@@ -177,7 +177,7 @@ class SetupSignals(unittest.TestCase):
                 left = setup.output[menu:]
                 self.assertEqual(b"\x1b]12;rgb:" in left, cursor)
                 self.assertEqual(b"\x1bP\x1b[?1036;1039r\x1b\\" in left, screen)
-                self.assertTrue(left.endswith((COLOUR_ANSWER if cursor else b"") + b"\x1b[?25h"), left[-60:])
+                self.assertTrue(left.endswith((COLOUR_GIVEN_BACK if cursor else b"") + b"\x1b[?25h"), left[-60:])
                 self.assertIn(b"\x1b[m\x1b[?1049l\x1b[?1036;1039r", left)
                 self.assertNotIn(b"\x07", setup.output, "a string ended by BEL")
 

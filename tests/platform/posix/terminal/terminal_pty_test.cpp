@@ -67,6 +67,7 @@ size_t Occurrences(const std::string& text, const std::string& part) {
 constexpr char kColourQuestion[] = "\x1b]12;?\x1b\\";
 constexpr char kAttributesQuestion[] = "\x1b[c";
 constexpr char kColourAnswer[] = "\x1b]12;rgb:1234/5678/9abc\x1b\\";
+constexpr char kColourReset[] = "\x1b]112\x1b\\";
 constexpr char kAttributesAnswer[] = "\x1b[?64;1;2;6;22c";
 
 enum class Answers {
@@ -360,7 +361,7 @@ const std::string kEnterFullScreen = "\x1b[?1049h\x1b[?1036;1039s\x1b[?1036;1039
 const std::string kGreyCursor = "\x1b]12;#aaaaaa\x1b\\";
 
 std::string LeaveBytes(bool colourGivenBack) {
-  return std::string("\x1b[m\x1b[?1049l\x1b[?1036;1039r") + (colourGivenBack ? kColourAnswer : "") + "\x1b[?25h";
+  return std::string("\x1b[m\x1b[?1049l\x1b[?1036;1039r") + (colourGivenBack ? std::string(kColourAnswer) + kColourReset : "") + "\x1b[?25h";
 }
 
 bool ShowsTheMenu(const VirtualTerminal& terminal) {
