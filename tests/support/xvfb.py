@@ -2,7 +2,9 @@
 (-displayfd), for the tests that need a real X server."""
 import os
 import select
+import shutil
 import subprocess
+import unittest
 
 START_SECONDS = 30.0  # for Xvfb to take connections on a loaded machine
 
@@ -38,3 +40,12 @@ class Xvfb:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+
+def display_for(*programs):
+    """A private display for a test class that also runs these programs; the
+    class is skipped where one of them, or Xvfb, is not installed."""
+    for program in ("Xvfb", *programs):
+        if shutil.which(program) is None:
+            raise unittest.SkipTest(f"{program} is not installed")
+    return Xvfb()

@@ -590,15 +590,21 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
 void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalProfile& profile, Pen* pen,
                         std::string* out) {
   if (wanted.fullScreen) {
-    Writer writer = {true, profile.backColourErase, DrawnColumns(profile), {kUnknown, kUnknown}, *pen, out, profile.glyphs,
-                     false};
+    Writer writer = {
+        true, profile.backColourErase, DrawnColumns(profile), {kUnknown, kUnknown}, *pen, out, profile.glyphs, false};
     DrawFullScreenAfterClear(&writer, wanted, profile);
     DesignateG0(&writer, false);
     *pen = writer.pen;
     return;
   }
-  Writer writer = {false, profile.backColourErase, DrawnColumns(profile), {ClampRow(cursorRow, profile), kUnknown},
-                   *pen, out, profile.glyphs, false};
+  Writer writer = {false,
+                   profile.backColourErase,
+                   DrawnColumns(profile),
+                   {ClampRow(cursorRow, profile), kUnknown},
+                   *pen,
+                   out,
+                   profile.glyphs,
+                   false};
   const Frame frame = FrameOf(nullptr, wanted, profile);
   Cell blank[kScreenColumns];
   for (Cell& cell : blank) cell = {' ', 0x07};

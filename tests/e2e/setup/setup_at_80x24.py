@@ -8,14 +8,12 @@ Usage: setup_at_80x24.py PATH_TO_SETUP [unittest arguments]
 """
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 import unittest
 
 import setup_in_tmux
-from setup_in_tmux import TmuxSession
+from setup_in_tmux import TmuxCase, TmuxSession
 
 
 class ScreenInTmux(TmuxSession):
@@ -61,20 +59,7 @@ def cell_backgrounds(capture):
     return rows
 
 
-class SetupAt80x24(unittest.TestCase):
-    def setUp(self):
-        self.directory = tempfile.mkdtemp(prefix="tuneyard-80x24-")
-        self.session = None
-
-    def tearDown(self):
-        if self.session:
-            self.session.close()
-        shutil.rmtree(self.directory, ignore_errors=True)
-
-    def config(self):
-        with open(os.path.join(self.directory, "TUNEYARD.CFG"), "rb") as f:
-            return f.read()
-
+class SetupAt80x24(TmuxCase):
     def wait_for_row(self, row, text, timeout=10.0):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:

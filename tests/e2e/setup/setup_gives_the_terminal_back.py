@@ -21,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
 import polling  # noqa: E402
 from setup_pty import read_calls, sleeps_in_a_key_wait  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from xvfb import display_for  # noqa: E402
 
 SETUP = None
 PROBE = os.path.join(HERE, "terminal_state_probe.py")
@@ -40,10 +40,7 @@ TERMINALS = [
 class TerminalGivenBack(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        for tool in ("Xvfb", "xdotool"):
-            if shutil.which(tool) is None:
-                raise unittest.SkipTest(f"{tool} is not installed")
-        cls.display = Xvfb()
+        cls.display = display_for("xdotool")
 
     @classmethod
     def tearDownClass(cls):

@@ -11,13 +11,11 @@ Below 40x10 the terminal shows a request to enlarge it, and Ctrl-C leaves.
 Usage: setup_in_small_terminals.py PATH_TO_SETUP [unittest arguments]
 """
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 import setup_in_tmux
-from setup_in_tmux import DEFAULT_FILE, TmuxSession
+from setup_in_tmux import DEFAULT_FILE, TmuxCase, TmuxSession
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from polling import wait_until  # noqa: E402
@@ -37,20 +35,7 @@ def shown_part(text, column, width):
     return text[left:left + width].rstrip()
 
 
-class SetupInSmallTerminals(unittest.TestCase):
-    def setUp(self):
-        self.directory = tempfile.mkdtemp(prefix="tuneyard-small-")
-        self.session = None
-
-    def tearDown(self):
-        if self.session:
-            self.session.close()
-        shutil.rmtree(self.directory, ignore_errors=True)
-
-    def config(self):
-        with open(os.path.join(self.session.directory, "TUNEYARD.CFG"), "rb") as f:
-            return f.read()
-
+class SetupInSmallTerminals(TmuxCase):
     def cursor_row(self):
         """The pane's size, the cursor's place in it and the text of its row."""
         shown = self.session.tmux("display-message", "-p", "-t", "0",

@@ -88,7 +88,10 @@ class TmuxSession:
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
 
 
-class SetupInTmux(unittest.TestCase):
+class TmuxCase(unittest.TestCase):
+    """A fresh directory for each test, and the tmux session it starts
+    (self.session) ended after it."""
+
     def setUp(self):
         self.directory = tempfile.mkdtemp(prefix="tuneyard-e2e-")
         self.session = None
@@ -99,7 +102,8 @@ class SetupInTmux(unittest.TestCase):
         shutil.rmtree(self.directory, ignore_errors=True)
 
     def config_path(self):
-        return os.path.join(self.directory, "TUNEYARD.CFG")
+        """TUNEYARD.CFG where the session runs, or in the test's directory."""
+        return os.path.join(self.session.directory if self.session else self.directory, "TUNEYARD.CFG")
 
     def config(self):
         with open(self.config_path(), "rb") as f:
@@ -109,6 +113,8 @@ class SetupInTmux(unittest.TestCase):
         with open(self.config_path(), "wb") as f:
             f.write(data)
 
+
+class SetupInTmux(TmuxCase):
     def start(self, **size):
         self.session = TmuxSession(self.directory, **size)
         return self.session

@@ -23,7 +23,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 import polling  # noqa: E402
-from xvfb import Xvfb  # noqa: E402
+from xvfb import display_for  # noqa: E402
 
 SETUP = None
 
@@ -126,10 +126,7 @@ class XtermSession:
 class SetupInXterm(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        for tool in ("Xvfb", "xterm", "xdotool"):
-            if shutil.which(tool) is None:
-                raise unittest.SkipTest(f"{tool} is not installed")
-        cls.display = Xvfb()
+        cls.display = display_for("xterm", "xdotool")
 
     @classmethod
     def tearDownClass(cls):

@@ -21,22 +21,6 @@ bool ColourMatches(const VTermColor& colour, int cgaColour, bool isForeground, b
   return VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx == AnsiIndex(cgaColour);
 }
 
-// What libvterm shows for a DEC special graphics byte with that set as G0
-// (its less-than and greater-than are the slanted ones).
-uint32_t DecGraphic(char byte) {
-  // clang-format off
-  const struct { char byte; uint32_t glyph; } kGraphics[] = {
-      {'`', 0x25C6}, {'a', 0x2592}, {'f', 0x00B0}, {'g', 0x00B1}, {'j', 0x2518}, {'k', 0x2510}, {'l', 0x250C},
-      {'m', 0x2514}, {'n', 0x253C}, {'q', 0x2500}, {'t', 0x251C}, {'u', 0x2524}, {'v', 0x2534}, {'w', 0x252C},
-      {'x', 0x2502}, {'y', 0x2A7D}, {'z', 0x2A7E}, {'{', 0x03C0}, {'}', 0x00A3}, {'~', 0x00B7},
-  };
-  // clang-format on
-  for (const auto& graphic : kGraphics) {
-    if (graphic.byte == byte) return graphic.glyph;
-  }
-  return 0;
-}
-
 // The glyph the terminal should show for a byte of the model: its code page
 // 437 glyph in UTF-8; else what an 8-bit libvterm makes of the table's byte
 // in the G0 set the table gives it.

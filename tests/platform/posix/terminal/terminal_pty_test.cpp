@@ -361,7 +361,8 @@ const std::string kEnterFullScreen = "\x1b[?1049h\x1b[?1036;1039s\x1b[?1036;1039
 const std::string kGreyCursor = "\x1b]12;#aaaaaa\x1b\\";
 
 std::string LeaveBytes(bool colourGivenBack) {
-  return std::string("\x1b[m\x1b[?1049l\x1b[?1036;1039r") + (colourGivenBack ? std::string(kColourAnswer) + kColourReset : "") + "\x1b[?25h";
+  return std::string("\x1b[m\x1b[?1049l\x1b[?1036;1039r") +
+         (colourGivenBack ? std::string(kColourAnswer) + kColourReset : "") + "\x1b[?25h";
 }
 
 bool ShowsTheMenu(const VirtualTerminal& terminal) {
