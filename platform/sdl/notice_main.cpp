@@ -7,6 +7,8 @@
 
 #include "notice/notice_flow.h"
 #include "platform/program_name.h"
+#include "platform/sdl/end_signals.h"
+#include "platform/sdl/notice_layers.h"
 #include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/start_and_end.h"
 
@@ -65,9 +67,7 @@ void StayOffAnUnnamedSessionBus() {
 // back to drivers that show nothing and take no keys, and the program would
 // wait for ever for a key nobody can press. Only the displays the
 // environment names are tried, unless SDL_VIDEODRIVER says otherwise.
-bool OpenDisplay() {
-  const DisplayEnvironment environment{getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"),
-                                       getenv("SDL_VIDEODRIVER")};
+bool OpenDisplay(const DisplayEnvironment& environment) {
   bool tried = true;
   if (environment.driverAsked == nullptr || environment.driverAsked[0] == '\0') {
     const char* drivers = VideoDriversFor(environment);
@@ -85,11 +85,18 @@ bool OpenDisplay() {
 
 int main(int argc, char** argv) {
   if (AnsweredHelpOrVersion(argc, argv)) return 0;
+  CatchEndSignals();
+  const DisplayEnvironment environment{getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), getenv("XDG_RUNTIME_DIR"),
+                                       getenv("SDL_VIDEODRIVER")};
+  if (WaylandOnly(environment)) {
+    if (!OpenWaylandDisplay()) return 1;
+    UseNoticeLayer(&kWaylandLayer);
+    return RunNotice();
+  }
   SDL_LogSetOutputFunction(LogNothing, nullptr);
   StayOffAnUnnamedSessionBus();
-  CatchEndSignals();
   SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
-  if (!OpenDisplay()) {
+  if (!OpenDisplay(environment)) {
     SDL_Quit();
     return 1;
   }

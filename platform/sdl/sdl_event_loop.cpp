@@ -4,11 +4,9 @@
 // wakes it after each run to show the new colours, and a signal asking notice
 // to end wakes it too. State: EventLoop (sdl_notice.h).
 #include <SDL.h>
-#include <signal.h>
-
-#include <initializer_list>
 
 #include "notice/notice_platform.h"
+#include "platform/sdl/end_signals.h"
 #include "platform/sdl/sdl_notice.h"
 #include "platform/sdl/start_and_end.h"
 #include "platform/sdl/tick_thread.h"
@@ -23,12 +21,6 @@ constexpr int kLongestSleepMs = 1000;
 constexpr TickAttachment kNothingAttached = 0;
 
 EventLoop& events = sdlNotice.events;
-
-void NoteEndSignal(int) { events.endSignalArrived = 1; }
-
-// True once a signal asking notice to end came. The main thread notices it
-// at its next wake, within a tick.
-bool EndSignalArrived() { return events.endSignalArrived != 0; }
 
 // 0 until PrepareWakeForNewColours registered it; no event has type 0.
 Uint32 NewColoursEvent() { return events.newColoursEvent.load(); }
@@ -82,29 +74,18 @@ void SleepUntilEvent() {
 
 }  // namespace
 
-void CatchEndSignals() {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-    struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction caught {};
-    caught.sa_handler = NoteEndSignal;
-    sigemptyset(&caught.sa_mask);
-    sigaction(signal, &caught, nullptr);  // no SA_RESTART: the wait wakes at once
-  }
-}
-
-TickAttachment AttachTick(TickWork work) {
+TickAttachment SdlAttachTick(TickWork work) {
   PrepareWakeForNewColours();
   StartTicking(&sdlNotice.ticker, work, WakeForNewColours);
   return kNothingAttached;
 }
 
-void DetachTick(TickAttachment) { StopTicking(&sdlNotice.ticker); }
+void SdlDetachTick(TickAttachment) { StopTicking(&sdlNotice.ticker); }
 
 // Waits, when no keystroke is queued, for the next event or kLongestSleepMs
 // (notice_platform.h): the tick's wake comes within a tick period, so the
 // main flow's loop over it sleeps instead of spinning.
-bool KeystrokeWaiting() {
+bool SdlKeystrokeWaiting() {
   // Without a window no key can come: let the program end.
   if (!ScreenIsOpen() || EndSignalArrived()) return true;
   HandleWaitingEvents();
@@ -114,7 +95,7 @@ bool KeystrokeWaiting() {
   return events.keystrokesQueued > 0 || EndSignalArrived();
 }
 
-void ReadKeystroke() {
+void SdlReadKeystroke() {
   while (ScreenIsOpen() && events.keystrokesQueued == 0 && !EndSignalArrived()) SleepUntilEvent();
   if (events.keystrokesQueued > 0) --events.keystrokesQueued;
 }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <signal.h>
 #include <stdint.h>
 
 #include <atomic>
@@ -59,7 +58,6 @@ struct EventLoop {
   // registered (no event has type 0), and whether one is on its way. Any thread.
   std::atomic<Uint32> newColoursEvent{0};
   std::atomic<bool> wakePending{false};
-  volatile sig_atomic_t endSignalArrived = 0;  // set by the signal handler
 };
 
 struct SdlNotice {
@@ -91,14 +89,16 @@ void RedrawWholeScreen();
 // ordinary window, as the first request went to nobody.
 void KeepFullScreen();
 
-// --- Signals (sdl_event_loop.cpp) --------------------------------------------
+// --- The operations of notice_platform.h (sdl_screen.cpp, sdl_event_loop.cpp)
 
-// The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT)
-// end notice along its one way out, like a keystroke: the tick is detached,
-// the window closed, exit code 0. Catches the four, each unless it was
-// ignored when notice started (nohup): that one stays ignored. Before SDL
-// starts, so that SDL keeps its own handlers out.
-void CatchEndSignals();
+void SdlSetPictureMode();
+void SdlSetTextMode();
+void SdlCopyPictureToFrame(const uint8_t* picture);
+void SdlSetPaletteEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue);
+TickAttachment SdlAttachTick(TickWork work);
+void SdlDetachTick(TickAttachment previous);
+bool SdlKeystrokeWaiting();
+void SdlReadKeystroke();
 
 // --- Xlib directly (x11_direct.cpp) ------------------------------------------
 

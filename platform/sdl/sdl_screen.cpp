@@ -136,7 +136,13 @@ SDL_Window* CreateWindow() {
 // here: a display that takes no window, or one SDL cannot draw on (an 8-bit
 // X screen), ends the program with its one line and exit code 1.
 [[noreturn]] void LeaveForUndrawableDisplay() {
-  fprintf(stderr, "notice: this display cannot show the picture (%s)\n", SDL_GetError());
+  const char* why = SDL_GetError();
+  if (why == nullptr || why[0] == '\0') {
+    // SDL fails some ways without a word: Wayland, for one, has no window
+    // surface for software drawing.
+    why = screen.window == nullptr ? "no window could be opened" : "no window surface for software drawing";
+  }
+  fprintf(stderr, "notice: this display cannot show the picture (%s)\n", why);
   SDL_Quit();
   exit(1);
 }
@@ -192,7 +198,7 @@ void PresentScreenChanges() {
   if (sdlNotice.pixelCounts.counting) CountPixels(whole, changes, screen.rects, sent);
 }
 
-void SetPictureMode() {
+void SdlSetPictureMode() {
   // The plain software framebuffer: the cheapest way to show a frame that
   // changes a few rows at a time. The environment can still choose otherwise.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
@@ -211,7 +217,7 @@ void SetPictureMode() {
   PresentScreenChanges();
 }
 
-void SetTextMode() {
+void SdlSetTextMode() {
   ReportPixelCounts();
   if (screen.window != nullptr) {
     SDL_DestroyWindow(screen.window);
@@ -220,13 +226,13 @@ void SetTextMode() {
   SDL_Quit();
 }
 
-void CopyPictureToFrame(const uint8_t* picture) {
+void SdlCopyPictureToFrame(const uint8_t* picture) {
   for (int i = 0; i < kFrameSize; ++i) screen.frame[i] = picture[i];
   NoteRowEntries(screen.frame, &screen.rowEntries);
   RedrawWholeScreen();
 }
 
-void SetPaletteEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
+void SdlSetPaletteEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
   // The DAC keeps the low six bits of each component.
   StoreSharedPaletteEntry(
       &sdlNotice.palette, entry,

@@ -27,6 +27,10 @@ const char* VideoDriversFor(const DisplayEnvironment& environment) {
   return "KMSDRM";
 }
 
+bool WaylandOnly(const DisplayEnvironment& environment) {
+  return !Set(environment.display) && !Set(environment.driverAsked) && WaylandReachable(environment);
+}
+
 void DescribeNoDisplay(const DisplayEnvironment& environment, char* line, size_t size) {
   if (size == 0) return;
   const char* display = environment.display;

@@ -25,6 +25,12 @@ struct DisplayEnvironment {
 // would wait for ever. Null when no display can be opened at all.
 const char* VideoDriversFor(const DisplayEnvironment& environment);
 
+// True when the session is Wayland only (WAYLAND_DISPLAY reachable, DISPLAY
+// not set) and the user asked SDL for no driver: notice then shows the
+// picture through its own Wayland layer, as SDL has no window surface for
+// software drawing there and crashes on a compositor without a seat.
+bool WaylandOnly(const DisplayEnvironment& environment);
+
 // Writes the one line (no newline) that says no display could be opened:
 // which, by its variable and value, or that none is named, or that the
 // drivers the user asked for opened none. Truncated to fit size.
