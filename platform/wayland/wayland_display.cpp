@@ -292,6 +292,6 @@ void LeaveForLostCompositor() {
   exit(1);
 }
 
-const NoticeLayer kWaylandLayer = {WaylandSetPictureMode,  WaylandSetTextMode, WaylandCopyPictureToFrame,
-                                   WaylandSetPaletteEntry, WaylandAttachTick,  WaylandDetachTick,
+const NoticeLayer kWaylandLayer = {WaylandSetPictureMode,   WaylandSetTextMode,  WaylandCopyPictureToFrame,
+                                   WaylandSetPaletteEntry,  WaylandAttachTick,   WaylandDetachTick,
                                    WaylandKeystrokeWaiting, WaylandReadKeystroke};

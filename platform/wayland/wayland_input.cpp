@@ -48,10 +48,10 @@ void Keymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
   close(fd);
   if (text == MAP_FAILED) return;
   if (wl.xkb == nullptr) wl.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-  xkb_keymap* keymap = wl.xkb == nullptr ? nullptr
-                                         : xkb_keymap_new_from_string(wl.xkb, static_cast<const char*>(text),
-                                                                      XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_keymap* keymap = wl.xkb == nullptr
+                           ? nullptr
+                           : xkb_keymap_new_from_string(wl.xkb, static_cast<const char*>(text),
+                                                        XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
   munmap(text, size);
   if (keymap == nullptr) return;
   xkb_state_unref(wl.keyState);

@@ -31,9 +31,9 @@ struct ShmBuffer {
   wl_buffer* buffer = nullptr;
   uint32_t* pixels = nullptr;  // XRGB8888, width pixels a row
   int width = 0, height = 0;
-  bool busy = false;             // attached and not yet released
-  bool wholeStale = true;        // everything to be painted before it shows again
-  PaletteChanges pending{};      // entries recoloured since it last showed
+  bool busy = false;         // attached and not yet released
+  bool wholeStale = true;    // everything to be painted before it shows again
+  PaletteChanges pending{};  // entries recoloured since it last showed
 };
 
 struct WaylandNotice {

@@ -59,7 +59,8 @@ TEST(MakesKeystroke, AsThePcQueuesThemWithModifiers) {
 
 struct DisplayCase {
   DisplayEnvironment environment;
-  const char* drivers;  // null: nothing to try
+  const char* drivers;   // null: nothing to try
+  bool ownWaylandLayer;  // Wayland only: notice's own layer, not SDL
   const char* line;
 };
 
@@ -67,26 +68,28 @@ constexpr char kLead[] = "notice: no display to show the picture on";
 
 // clang-format off
 const DisplayCase kDisplayCases[] = {
-  {{":0", nullptr, nullptr, nullptr},             "x11",
+  {{":0", nullptr, nullptr, nullptr},             "x11", false,
    ": cannot open DISPLAY \":0\""},
-  {{":99", "", "", ""},                           "x11",          // empty counts as unset
+  {{":99", "", "", ""},                           "x11", false,          // empty counts as unset
    ": cannot open DISPLAY \":99\""},
-  {{nullptr, "wayland-0", "/run/user/1", nullptr}, "wayland",
+  {{nullptr, "wayland-0", "/run/user/1", nullptr}, "wayland", true,
    ": cannot open WAYLAND_DISPLAY \"wayland-0\""},
-  {{nullptr, "/tmp/wl", nullptr, nullptr},        "wayland",      // absolute: no runtime dir needed
+  {{nullptr, "/tmp/wl", nullptr, nullptr},        "wayland", true,      // absolute: no runtime dir needed
    ": cannot open WAYLAND_DISPLAY \"/tmp/wl\""},
-  {{nullptr, "wayland-0", nullptr, nullptr},      nullptr,
+  {{nullptr, "wayland-0", nullptr, nullptr},      nullptr, false,
    ": cannot open WAYLAND_DISPLAY \"wayland-0\" (XDG_RUNTIME_DIR is not set)"},
-  {{"host:1.0", "wayland-1", "/run/user/1", nullptr}, "x11,wayland",
+  {{"host:1.0", "wayland-1", "/run/user/1", nullptr}, "x11,wayland", false,
    ": cannot open DISPLAY \"host:1.0\" nor WAYLAND_DISPLAY \"wayland-1\""},
-  {{":1", "wayland-1", nullptr, nullptr},         "x11",
+  {{":1", "wayland-1", nullptr, nullptr},         "x11", false,
    ": cannot open DISPLAY \":1\" nor WAYLAND_DISPLAY \"wayland-1\" (XDG_RUNTIME_DIR is not set)"},
-  {{nullptr, nullptr, "/run/user/1", nullptr},    "KMSDRM",
+  {{nullptr, nullptr, "/run/user/1", nullptr},    "KMSDRM", false,
    ": DISPLAY is not set (nor WAYLAND_DISPLAY)"},
-  {{":0", nullptr, nullptr, "dummy"},             "x11",
+  {{":0", nullptr, nullptr, "dummy"},             "x11", false,
    ": SDL_VIDEODRIVER \"dummy\" opened none"},
-  {{":0\n\x1b[2J", nullptr, nullptr, nullptr},   "x11",          // stays one line
+  {{":0\n\x1b[2J", nullptr, nullptr, nullptr},   "x11", false,          // stays one line
    ": cannot open DISPLAY \":0??[2J\""},
+  {{nullptr, "wayland-0", "/run/user/1", "wayland"}, "wayland", false,  // SDL's, as asked
+   ": SDL_VIDEODRIVER \"wayland\" opened none"},
 };
 // clang-format on
 
@@ -94,6 +97,7 @@ TEST(DisplayChoice, TriesTheNamedDisplaysAndNamesThem) {
   for (const DisplayCase& c : kDisplayCases) {
     const char* drivers = VideoDriversFor(c.environment);
     EXPECT_STREQ(drivers, c.drivers) << c.line;
+    EXPECT_EQ(WaylandOnly(c.environment), c.ownWaylandLayer) << c.line;
     char line[512];
     DescribeNoDisplay(c.environment, line, sizeof line);
     EXPECT_EQ(std::string(line), std::string(kLead) + c.line);

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# notice on a Wayland-only session (WAYLAND_DISPLAY set, DISPLAY unset),
+# through its own Wayland layer, on weston.
+#   picture   weston's X11 backend nested in Xvfb, its output the size of
+#             the X screen: the picture full screen, every pixel checked at
+#             two ticks of the pulse on screenshots of the X root, a key
+#             typed into weston's window ends it with 0.
+#   headless  weston's headless backend, which has no input seat: one line
+#             that says so, exit code 1, no crash.
+# Usage: notice_wayland.sh NOTICE NOTICE_PROBE picture|headless
+set -euo pipefail
+NOTICE=$1
+NOTICE_PROBE=$2
+scenario=$3
+. "$(dirname "$0")/xvfb_session.sh"
+
+weston_pid=""
+end_wayland_session() {
+  if [ -n "$weston_pid" ]; then kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null || true; fi
+  end_session
+}
+trap end_wayland_session EXIT
+
+runtime_dir="$session_dir/runtime"
+mkdir -m 700 "$runtime_dir"
+socket=notice-wayland
+
+# Starts weston with the given backend and waits for its socket.
+start_weston() {
+  XDG_RUNTIME_DIR=$runtime_dir weston --no-config --idle-time=0 --socket="$socket" "$@" \
+    >"$session_dir/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 400); do
+    [ -S "$runtime_dir/$socket" ] && return 0
+    kill -0 "$weston_pid" 2>/dev/null || fail "weston ended at start: $(tail -5 "$session_dir/weston.log")"
+    sleep 0.05
+  done
+  fail "weston's socket never showed"
+}
+
+start_notice_on_wayland() {
+  env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$socket" \
+    "$NOTICE" 2>"$session_dir/notice.err" &
+  notice_pid=$!
+}
+
+case "$scenario" in
+picture)
+  size=1024x768
+  start_display "$size" 24 bare
+  start_weston --backend=x11-backend.so --use-pixman --width="${size%x*}" --height="${size#*x}"
+  start_notice_on_wayland
+  "$NOTICE_PROBE" wait-frame 20 >/dev/null || fail "the picture never showed; notice said: $(cat "$session_dir/notice.err")"
+  ticks=()
+  for _ in $(seq 60); do
+    if line=$("$NOTICE_PROBE" screen); then
+      tick=$(echo "$line" | awk '/^tick/ {print $2}')
+      [ ${#ticks[@]} -gt 0 ] && [ "${ticks[-1]}" = "$tick" ] || ticks+=("$tick")
+    else
+      echo "retaken: $line"
+    fi
+    [ ${#ticks[@]} -ge 2 ] && break
+    sleep 0.2
+  done
+  echo "ticks seen: ${ticks[*]}"
+  [ ${#ticks[@]} -ge 2 ] || fail "no two whole screens at different ticks of the pulse"
+  # Without a window manager the X focus follows the pointer, which Xvfb
+  # puts in the middle of the screen: on weston's window.
+  xdotool key space
+  expect_exit 0
+  [ ! -s "$session_dir/notice.err" ] || fail "notice said: $(cat "$session_dir/notice.err")"
+  kill -0 "$weston_pid" 2>/dev/null || fail "weston ended under notice"
+  ;;
+headless)
+  start_weston --backend=headless-backend.so
+  start_notice_on_wayland
+  expect_exit 1
+  lines=$(wc -l <"$session_dir/notice.err")
+  cat "$session_dir/notice.err"
+  [ "$lines" -eq 1 ] || fail "$lines lines on stderr, expected one"
+  grep -q 'no input seat (wl_seat)' "$session_dir/notice.err" || fail "the line does not name the missing seat"
+  ;;
+*)
+  echo "usage: $0 NOTICE NOTICE_PROBE picture|headless" >&2
+  exit 2
+  ;;
+esac
+echo "PASS: wayland $scenario"
