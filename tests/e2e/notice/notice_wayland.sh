@@ -5,9 +5,12 @@
 #             the X screen: the picture full screen, every pixel checked at
 #             two ticks of the pulse on screenshots of the X root, a key
 #             typed into weston's window ends it with 0.
+#   signal    the same session, SIGTERM: exit code 0, as after a key.
+#   lost      the same session, weston killed under notice: one line that
+#             says the compositor went away, exit code 1.
 #   headless  weston's headless backend, which has no input seat: one line
 #             that says so, exit code 1, no crash.
-# Usage: notice_wayland.sh NOTICE NOTICE_PROBE picture|headless
+# Usage: notice_wayland.sh NOTICE NOTICE_PROBE picture|signal|lost|headless
 set -euo pipefail
 NOTICE=$1
 NOTICE_PROBE=$2
@@ -44,13 +47,19 @@ start_notice_on_wayland() {
   notice_pid=$!
 }
 
-case "$scenario" in
-picture)
-  size=1024x768
+# weston nested in a bare Xvfb, its output the whole X screen, and notice on
+# it, once the picture shows.
+start_nested_session() {
+  local size=1024x768
   start_display "$size" 24 bare
   start_weston --backend=x11-backend.so --use-pixman --width="${size%x*}" --height="${size#*x}"
   start_notice_on_wayland
   "$NOTICE_PROBE" wait-frame 20 >/dev/null || fail "the picture never showed; notice said: $(cat "$session_dir/notice.err")"
+}
+
+case "$scenario" in
+picture)
+  start_nested_session
   ticks=()
   for _ in $(seq 60); do
     if line=$("$NOTICE_PROBE" screen); then
@@ -71,6 +80,22 @@ picture)
   [ ! -s "$session_dir/notice.err" ] || fail "notice said: $(cat "$session_dir/notice.err")"
   kill -0 "$weston_pid" 2>/dev/null || fail "weston ended under notice"
   ;;
+signal)
+  start_nested_session
+  kill -TERM "$notice_pid"
+  expect_exit 0
+  [ ! -s "$session_dir/notice.err" ] || fail "notice said: $(cat "$session_dir/notice.err")"
+  ;;
+lost)
+  start_nested_session
+  kill -KILL "$weston_pid"
+  wait "$weston_pid" 2>/dev/null || true
+  weston_pid=""
+  expect_exit 1
+  cat "$session_dir/notice.err"
+  [ "$(wc -l <"$session_dir/notice.err")" -eq 1 ] || fail "not one line on stderr"
+  grep -q 'compositor .* went away' "$session_dir/notice.err" || fail "the line does not say the compositor went away"
+  ;;
 headless)
   start_weston --backend=headless-backend.so
   start_notice_on_wayland
@@ -81,7 +106,7 @@ headless)
   grep -q 'no input seat (wl_seat)' "$session_dir/notice.err" || fail "the line does not name the missing seat"
   ;;
 *)
-  echo "usage: $0 NOTICE NOTICE_PROBE picture|headless" >&2
+  echo "usage: $0 NOTICE NOTICE_PROBE picture|signal|lost|headless" >&2
   exit 2
   ;;
 esac
