@@ -1,7 +1,8 @@
 // What the notice program needs of its platform: the display, the timer tick
 // and the keyboard. Every build links exactly one implementation:
-// platform/sdl (a window), platform/dos (BIOS and DOS services) or
-// platform/fake (the tests). No operation reports a failure.
+// platform/sdl (a window: through SDL, or on a Wayland-only session through
+// platform/wayland, chosen at start), platform/dos (BIOS and DOS services)
+// or platform/fake (the tests). No operation reports a failure.
 #pragma once
 
 #include <stdint.h>
