@@ -14,9 +14,10 @@ NOTICE_PROBE=$build/tests/bin/notice_probe
   { echo "build notice and notice_probe first (cmake --build --preset default)" >&2; exit 2; }
 . "$root/tests/e2e/notice/xvfb_session.sh"
 
-# CPU time of every thread of the process, in nanoseconds.
+# CPU time of every thread of the process, in nanoseconds. Printed as a
+# float without decimals: mawk's %d stops at 2^31, about 2.1 s.
 cpu_ns() {
-  awk '{ sum += $1 } END { printf "%d\n", sum }' /proc/"$1"/task/*/schedstat
+  awk '{ sum += $1 } END { printf "%.0f\n", sum }' /proc/"$1"/task/*/schedstat
 }
 
 # User and system CPU time of the process from /proc/PID/stat, in clock ticks
