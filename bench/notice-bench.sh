@@ -2,7 +2,11 @@
 # Runs notice under Xvfb and prints: the time from start to the first frame
 # shown, the CPU it and the X server use over 10 s of showing, the pixels it
 # sends per tick against those that change colour, and its tick rate over
-# 22 s against 1,193,182 / 65,536 Hz.
+# 22 s against 1,193,182 / 65,536 Hz. Then, on the same Xvfb, the CPU of
+# notice and of weston (X11 backend, pixman, kiosk shell) with notice as a
+# Wayland client (WAYLAND_DISPLAY set, DISPLAY unset): through notice's own
+# Wayland layer when it links libwayland-client itself, or else through SDL with
+# SDL_FRAMEBUFFER_ACCELERATION=1, labelled so.
 # Usage: bench/notice-bench.sh [build-dir]   (default build/default)
 # BENCH_SCREEN sets the screen size (default 960x720).
 set -euo pipefail
@@ -14,9 +18,10 @@ NOTICE_PROBE=$build/tests/bin/notice_probe
   { echo "build notice and notice_probe first (cmake --build --preset default)" >&2; exit 2; }
 . "$root/tests/e2e/notice/xvfb_session.sh"
 
-# CPU time of every thread of the process, in nanoseconds.
+# CPU time of every thread of the process, in nanoseconds. Printed as a
+# float without decimals: mawk's %d stops at 2^31, about 2.1 s.
 cpu_ns() {
-  awk '{ sum += $1 } END { printf "%d\n", sum }' /proc/"$1"/task/*/schedstat
+  awk '{ sum += $1 } END { printf "%.0f\n", sum }' /proc/"$1"/task/*/schedstat
 }
 
 # User and system CPU time of the process from /proc/PID/stat, in clock ticks
@@ -25,7 +30,31 @@ cpu_ticks() {
   sed 's/.*) //' /proc/"$1"/stat | awk '{ print $12 + $13 }'
 }
 
-start_display "${BENCH_SCREEN:-960x720}"
+weston_pid=""
+end_bench() {
+  [ -z "$weston_pid" ] || { kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null || true; }
+  end_session
+}
+trap end_bench EXIT
+
+# Prints the CPU of notice and of the display server over 10 s, from one
+# second after the first frame. Label, then the server's pid.
+measure_cpu() {
+  local label=$1 server_pid=$2
+  sleep 1
+  local before server_before after server_after
+  before=$(cpu_ns "$notice_pid")
+  server_before=$(cpu_ticks "$server_pid")
+  sleep 10
+  after=$(cpu_ns "$notice_pid")
+  server_after=$(cpu_ticks "$server_pid")
+  awk -v label="$label" -v ns=$((after - before)) -v t=$((server_after - server_before)) -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%-34s notice %7.3f %%, server %7.3f %%, sum %7.3f %% of one core over 10 s\n",
+             label, ns / 1e8, t / hz * 10, ns / 1e8 + t / hz * 10 }'
+}
+
+BENCH_SCREEN=${BENCH_SCREEN:-960x720}
+start_display "$BENCH_SCREEN"
 export SDL_FRAMEBUFFER_ACCELERATION=0
 export NOTICE_PIXEL_COUNTS=${NOTICE_PIXEL_COUNTS-1}
 
@@ -35,15 +64,7 @@ notice_pid=$!
 shown=$("$NOTICE_PROBE" wait-frame 10) || fail "the picture never showed"
 echo "first frame:  $(( (shown - start) / 1000000 )) ms after start (screen ${BENCH_SCREEN:-960x720})"
 
-sleep 1
-before=$(cpu_ns "$notice_pid")
-xvfb_before=$(cpu_ticks "$xvfb_pid")
-sleep 10
-after=$(cpu_ns "$notice_pid")
-xvfb_after=$(cpu_ticks "$xvfb_pid")
-awk -v ns=$((after - before)) 'BEGIN { printf "CPU:          %.3f %% of one core over 10 s of showing\n", ns / 1e8 }'
-awk -v t=$((xvfb_after - xvfb_before)) -v hz="$(getconf CLK_TCK)" \
-  'BEGIN { printf "X server CPU: %.3f %% of one core over the same 10 s\n", t / hz * 10 }'
+measure_cpu "X11 (Xvfb):" "$xvfb_pid"
 
 printf 'tick rate:    '
 "$NOTICE_PROBE" watch 22
@@ -52,3 +73,33 @@ xdotool key space
 expect_exit 0
 # notice's own count, printed as it ends: "N updates, S pixels sent, R recoloured per update (S/R)"
 sed -n 's/^notice: /pixels:       /p' "$session_dir/notice.err"
+
+# The same on weston, nested in a bare Xvfb of the same size, its output
+# window as large as the screen.
+for pid in $openbox_pid $xvfb_pid; do kill "$pid" && wait "$pid" 2>/dev/null || true; done
+openbox_pid=""
+start_display "$BENCH_SCREEN" 24 bare
+runtime_dir="$session_dir/runtime"
+mkdir -m 700 "$runtime_dir"
+XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so \
+  --width="${BENCH_SCREEN%x*}" --height="${BENCH_SCREEN#*x}" --socket=notice-bench --idle-time=0 \
+  >"$session_dir/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 200); do
+  [ -S "$runtime_dir/notice-bench" ] && break
+  kill -0 "$weston_pid" 2>/dev/null || fail "weston ended at start: $(tail -3 "$session_dir/weston.log")"
+  sleep 0.05
+done
+label="Wayland (weston, notice's layer):"
+wayland_env=()
+if ! readelf -d "$NOTICE" | grep -q "NEEDED.*libwayland-client"; then
+  label="Wayland (weston, SDL, accel=1):"
+  wayland_env=(SDL_FRAMEBUFFER_ACCELERATION=1)
+fi
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=notice-bench "${wayland_env[@]}" \
+  NOTICE_PIXEL_COUNTS= "$NOTICE" 2>"$session_dir/notice-wayland.err" &
+notice_pid=$!
+"$NOTICE_PROBE" wait-frame 10 >/dev/null || fail "the picture never showed on weston: $(cat "$session_dir/notice-wayland.err")"
+measure_cpu "$label" "$weston_pid"
+xdotool key space
+expect_exit 0

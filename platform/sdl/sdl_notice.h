@@ -124,3 +124,9 @@ void StopMapRetries();
 // True when a window manager runs on the window's X display and shows the
 // window without the full-screen state. False on drivers other than X11.
 bool FullScreenDroppedByWindowManager(SDL_Window* window);
+
+// Without a window manager, full screen covers the whole X screen, across
+// every monitor on it. With several monitors and no window manager, gives
+// the one to fill instead (the primary, or else the first) in root window
+// coordinates and returns true. On the X11 driver, before the window opens.
+bool MonitorToFillWithoutWindowManager(SDL_Rect* monitor);

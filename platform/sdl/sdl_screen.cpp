@@ -117,9 +117,17 @@ void ReportPixelCounts() {
 // Full screen on the desktop, else a window. The window is made as large as
 // the desktop from the start: without a window manager nobody resizes it, and
 // the X server would go on showing a window of the size asked for while SDL
-// draws for the whole desktop.
-SDL_Window* CreateWindow() {
+// draws for the whole desktop. For the same reason a window for one monitor
+// of several is placed and sized on it, borderless, rather than made full
+// screen, which would span them all.
+SDL_Window* CreateWindow(bool x11) {
   const Uint32 shown = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+  SDL_Rect monitor;
+  if (x11 && MonitorToFillWithoutWindowManager(&monitor)) {
+    SDL_Window* opened =
+        SDL_CreateWindow("TuneYard", monitor.x, monitor.y, monitor.w, monitor.h, shown | SDL_WINDOW_BORDERLESS);
+    if (opened != nullptr) return opened;
+  }
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
     SDL_Window* opened =
@@ -151,7 +159,7 @@ SDL_Window* OpenWindow() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool x11 = driver != nullptr && strcmp(driver, "x11") == 0;
   if (x11) StartMapRetries();
-  SDL_Window* opened = CreateWindow();
+  SDL_Window* opened = CreateWindow(x11);
   if (x11) StopMapRetries();
   return opened;
 }

@@ -1,11 +1,13 @@
 // What notice does with Xlib directly, for the few things SDL does not do or
 // tell: ending on a lost connection to the X server, mapping the window again
-// for a window manager that starts with notice, and reading whether the
-// window manager shows the window full screen.
+// for a window manager that starts with notice, reading whether the window
+// manager shows the window full screen, and finding the monitor to fill when
+// no window manager places the window.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -150,6 +152,29 @@ bool WindowManagerRuns(Display* display) {
   return ReadProperty32(display, DefaultRootWindow(display), checkAtom, XA_WINDOW, &check, 1) == 1;
 }
 
+// --- Monitors ---------------------------------------------------------------
+
+// RandR 1.5 lists monitors, those made with `xrandr --setmonitor` too, which
+// SDL's display list leaves out. Returns false with fewer than two.
+bool ChooseMonitor(Display* display, SDL_Rect* monitor) {
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)) return false;
+  if (major < 1 || (major == 1 && minor < 5)) return false;
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  if (monitors == nullptr) return false;
+  int chosen = 0;
+  for (int i = 0; i < count; ++i) {
+    if (monitors[i].primary) {
+      chosen = i;
+      break;
+    }
+  }
+  if (count >= 2) *monitor = {monitors[chosen].x, monitors[chosen].y, monitors[chosen].width, monitors[chosen].height};
+  XRRFreeMonitors(monitors);
+  return count >= 2;
+}
+
 }  // namespace
 
 void EndOnLostDisplay() { XSetIOErrorHandler(LeaveForLostDisplay); }
@@ -183,4 +208,12 @@ bool FullScreenDroppedByWindowManager(SDL_Window* window) {
     if (states[i] == fullScreen) return false;
   }
   return true;
+}
+
+bool MonitorToFillWithoutWindowManager(SDL_Rect* monitor) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  const bool found = !WindowManagerRuns(display) && ChooseMonitor(display, monitor);
+  XCloseDisplay(display);
+  return found;
 }

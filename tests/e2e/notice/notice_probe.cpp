@@ -19,6 +19,10 @@
 //   notice_probe snapshot FILE  waits for tick 23 of the cycle (16 white, 3 at
 //                               its brightest but one) and saves the screen as PPM
 //
+// With NOTICE_PROBE_MONITOR=WxH+X+Y the frame is looked for on that part of
+// the screen (one monitor of several); `screen` still checks every pixel of
+// the screen, black everywhere outside the frame.
+//
 // Exit code 0 on success, 1 when the screen is not as expected, 2 on misuse.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -106,6 +110,22 @@ bool OpenScreen(XScreenView* screen) {
   screen->width = attributes.width;
   screen->height = attributes.height;
   screen->area = FrameArea(screen->width, screen->height);
+  const char* monitor = getenv("NOTICE_PROBE_MONITOR");
+  if (monitor != nullptr) {
+    // WxH+X+Y: four numbers, each ended by the separator that follows it.
+    long numbers[4];
+    const char separators[4] = {'x', '+', '+', '\0'};
+    const char* text = monitor;
+    for (int i = 0; i < 4; ++i) {
+      char* end = nullptr;
+      numbers[i] = strtol(text, &end, 10);
+      if (end == text || *end != separators[i]) return false;
+      text = end + 1;
+    }
+    screen->area = FrameArea(static_cast<int>(numbers[0]), static_cast<int>(numbers[1]));
+    screen->area.x += static_cast<int>(numbers[2]);
+    screen->area.y += static_cast<int>(numbers[3]);
+  }
   XImage* image = XGetImage(screen->display, screen->root, 0, 0, 1, 1, AllPlanes, ZPixmap);
   if (image == nullptr) return false;
   LearnChannels(image);

@@ -42,7 +42,11 @@ start_display() {
   done
   [ -s "$display_file" ] || fail "Xvfb did not start within 20 s"
   export DISPLAY=":$(head -n1 "$display_file")"
-  [ "$manager" = bare ] && return 0
+  [ "$manager" = bare ] || start_openbox
+}
+
+# Starts openbox on the display and waits until it manages the screen.
+start_openbox() {
   # openbox runs its start-up command once it manages the screen; a window
   # mapped before then may never be mapped by it.
   openbox --startup "touch $session_dir/openbox-ready" >"$session_dir/openbox.log" 2>&1 &
@@ -58,6 +62,12 @@ start_display() {
 # Starts notice and waits until its window is viewable, has the focus and
 # shows the picture. Sets notice_pid and notice_window.
 start_notice() {
+  start_notice_window
+  "$NOTICE_PROBE" wait-frame 20 >/dev/null || fail "the picture never showed"
+}
+
+# The same up to the focus, for a test that looks for the picture itself.
+start_notice_window() {
   "$NOTICE" 2>"$session_dir/notice.err" &
   notice_pid=$!
   notice_window=""
@@ -74,7 +84,6 @@ start_notice() {
     sleep 0.05
   done
   [ "$(xdotool getwindowfocus)" = "$notice_window" ] || fail "window never got the focus"
-  "$NOTICE_PROBE" wait-frame 20 >/dev/null || fail "the picture never showed"
 }
 
 notice_running() {
