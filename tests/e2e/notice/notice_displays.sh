@@ -25,23 +25,7 @@ shown=$(echo "$info" | awk -F: '/^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print 
 [ "$shown" = "$size" ] || fail "window is $shown on a $size screen"
 echo "$info" | grep -q 'Map State: IsViewable' || fail "window not viewable"
 
-# Whole screens, each checked pixel by pixel against the picture at one tick
-# of the pulse; two at different ticks show that only 16 and 3 change. A
-# capture taken while an update is half sent shows two ticks at once: such a
-# capture is taken again.
-ticks=()
-for _ in $(seq 60); do
-  if line=$("$NOTICE_PROBE" screen); then
-    tick=$(echo "$line" | awk '/^tick/ {print $2}')
-    [ ${#ticks[@]} -gt 0 ] && [ "${ticks[-1]}" = "$tick" ] || ticks+=("$tick")
-  else
-    echo "retaken: $line"
-  fi
-  [ ${#ticks[@]} -ge 2 ] && break
-  sleep 0.2
-done
-echo "ticks seen: ${ticks[*]}"
-[ ${#ticks[@]} -ge 2 ] || fail "no two whole screens at different ticks of the pulse"
+expect_two_ticks_on_screen
 
 xdotool key --window "$notice_window" space
 expect_exit 0

@@ -45,19 +45,7 @@ for _ in $(seq 200); do
 done
 [ -n "$shown_on" ] || fail "the frame is on no monitor: $("$NOTICE_PROBE" frame)"
 echo "frame on $shown_on"
-ticks=()
-for _ in $(seq 60); do
-  if line=$(NOTICE_PROBE_MONITOR=$shown_on "$NOTICE_PROBE" screen); then
-    tick=$(echo "$line" | awk '/^tick/ {print $2}')
-    [ ${#ticks[@]} -gt 0 ] && [ "${ticks[-1]}" = "$tick" ] || ticks+=("$tick")
-  else
-    echo "retaken: $line"
-  fi
-  [ ${#ticks[@]} -ge 2 ] && break
-  sleep 0.2
-done
-echo "ticks seen: ${ticks[*]}"
-[ ${#ticks[@]} -ge 2 ] || fail "no two whole screens at different ticks of the pulse"
+NOTICE_PROBE_MONITOR=$shown_on expect_two_ticks_on_screen
 
 notice_running || fail "notice ended: $(cat "$session_dir/notice.err")"
 # Typed as on a keyboard, to the window that has the focus.

@@ -60,19 +60,7 @@ start_nested_session() {
 case "$scenario" in
 picture)
   start_nested_session
-  ticks=()
-  for _ in $(seq 60); do
-    if line=$("$NOTICE_PROBE" screen); then
-      tick=$(echo "$line" | awk '/^tick/ {print $2}')
-      [ ${#ticks[@]} -gt 0 ] && [ "${ticks[-1]}" = "$tick" ] || ticks+=("$tick")
-    else
-      echo "retaken: $line"
-    fi
-    [ ${#ticks[@]} -ge 2 ] && break
-    sleep 0.2
-  done
-  echo "ticks seen: ${ticks[*]}"
-  [ ${#ticks[@]} -ge 2 ] || fail "no two whole screens at different ticks of the pulse"
+  expect_two_ticks_on_screen
   # Without a window manager the X focus follows the pointer, which Xvfb
   # puts in the middle of the screen: on weston's window.
   xdotool key space

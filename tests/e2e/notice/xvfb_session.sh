@@ -86,6 +86,26 @@ start_notice_window() {
   [ "$(xdotool getwindowfocus)" = "$notice_window" ] || fail "window never got the focus"
 }
 
+# Whole screens, each checked pixel by pixel against the picture at one tick
+# of the pulse; two at different ticks show that only 16 and 3 change. A
+# capture taken while an update is half sent shows two ticks at once: such a
+# capture is taken again. NOTICE_PROBE_MONITOR, when set, is passed on.
+expect_two_ticks_on_screen() {
+  local ticks=() line tick
+  for _ in $(seq 60); do
+    if line=$("$NOTICE_PROBE" screen); then
+      tick=$(echo "$line" | awk '/^tick/ {print $2}')
+      [ ${#ticks[@]} -gt 0 ] && [ "${ticks[-1]}" = "$tick" ] || ticks+=("$tick")
+    else
+      echo "retaken: $line"
+    fi
+    [ ${#ticks[@]} -ge 2 ] && break
+    sleep 0.2  # the next capture, not a wait for anything
+  done
+  echo "ticks seen: ${ticks[*]}"
+  [ ${#ticks[@]} -ge 2 ] || fail "no two whole screens at different ticks of the pulse"
+}
+
 notice_running() {
   kill -0 "$notice_pid" 2>/dev/null
 }
