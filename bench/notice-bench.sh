@@ -6,7 +6,9 @@
 # notice and of weston (X11 backend, pixman, kiosk shell) with notice as a
 # Wayland client (WAYLAND_DISPLAY set, DISPLAY unset): through notice's own
 # Wayland layer when it links libwayland-client itself, or else through SDL with
-# SDL_FRAMEBUFFER_ACCELERATION=1, labelled so.
+# SDL_FRAMEBUFFER_ACCELERATION=1, labelled so. Last, on the same weston, the
+# peer of bench/peers/sdl_renderer_peer.cpp: the whole frame uploaded to an
+# SDL_Renderer streaming texture on every tick.
 # Usage: bench/notice-bench.sh [build-dir]   (default build/default)
 # BENCH_SCREEN sets the screen size (default 960x720).
 set -euo pipefail
@@ -37,8 +39,9 @@ end_bench() {
 }
 trap end_bench EXIT
 
-# Prints the CPU of notice and of the display server over 10 s, from one
-# second after the first frame. Label, then the server's pid.
+# Prints the CPU of the client (notice, or the peer: notice_pid) and of the
+# display server over 10 s, from one second after the first frame. Label,
+# then the server's pid.
 measure_cpu() {
   local label=$1 server_pid=$2
   sleep 1
@@ -49,7 +52,7 @@ measure_cpu() {
   after=$(cpu_ns "$notice_pid")
   server_after=$(cpu_ticks "$server_pid")
   awk -v label="$label" -v ns=$((after - before)) -v t=$((server_after - server_before)) -v hz="$(getconf CLK_TCK)" \
-    'BEGIN { printf "%-34s notice %7.3f %%, server %7.3f %%, sum %7.3f %% of one core over 10 s\n",
+    'BEGIN { printf "%-34s client %7.3f %%, server %7.3f %%, sum %7.3f %% of one core over 10 s\n",
              label, ns / 1e8, t / hz * 10, ns / 1e8 + t / hz * 10 }'
 }
 
@@ -101,5 +104,16 @@ env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=notice-bench "${wa
 notice_pid=$!
 "$NOTICE_PROBE" wait-frame 10 >/dev/null || fail "the picture never showed on weston: $(cat "$session_dir/notice-wayland.err")"
 measure_cpu "$label" "$weston_pid"
+xdotool key space
+expect_exit 0
+
+# The peer, built here, on the same weston through SDL's Wayland driver.
+g++ -O2 "$root/bench/peers/sdl_renderer_peer.cpp" $(pkg-config --cflags --libs sdl2) -o "$session_dir/peer"
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=notice-bench SDL_VIDEODRIVER=wayland \
+  "$session_dir/peer" 2>"$session_dir/peer.err" &
+notice_pid=$!
+sleep 2  # the peer has no frame the probe knows; its start is left out of the 10 s
+kill -0 "$notice_pid" 2>/dev/null || fail "the peer ended: $(cat "$session_dir/peer.err")"
+measure_cpu "SDL_Renderer peer (weston):" "$weston_pid"
 xdotool key space
 expect_exit 0

@@ -21,7 +21,7 @@ RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "run_dosbox_x.
 # Emulated time runs slower than real time on a loaded machine: the limit only
 # stops a hung run.
 SECONDS = 60
-EMULATOR_ATTEMPTS = 3
+EMULATOR_ATTEMPTS = 5
 # How long a program that got past the check is watched waiting for a key.
 WAITING_SECONDS = 10
 

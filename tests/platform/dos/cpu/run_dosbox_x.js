@@ -16,6 +16,15 @@ emulators.pathPrefix = dist;
 
 function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
+// An error thrown inside the emulator's module would make Node print the
+// line it stands on, the whole minified module, before the error itself, and
+// a pipe takes that only in part before the process ends: only the error is
+// written, and at once.
+process.on("uncaughtException", (error) => {
+  fs.writeSync(2, `${(error && error.stack) || error}\n`);
+  process.exit(1);
+});
+
 (async () => {
   const files = fs.readdirSync(folder).filter((n) => fs.statSync(path.join(folder, n)).isFile());
   const init = files.map((name) => ({path: name, contents: fs.readFileSync(path.join(folder, name))}));
@@ -31,6 +40,6 @@ function sleep(ms) { return new Promise((resolve) => setTimeout(resolve, ms)); }
   fs.writeFileSync(path.join(folder, "CONSOLE.LOG"), console.join(""));
   process.exit(0);
 })().catch((error) => {
-  process.stderr.write(`${error}\n`);
+  fs.writeSync(2, `${(error && error.stack) || error}\n`);
   process.exit(1);
 });
