@@ -241,8 +241,5 @@ void SdlCopyPictureToFrame(const uint8_t* picture) {
 }
 
 void SdlSetPaletteEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
-  // The DAC keeps the low six bits of each component.
-  StoreSharedPaletteEntry(
-      &sdlNotice.palette, entry,
-      {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63), static_cast<uint8_t>(blue & 63)});
+  StoreSharedPaletteEntry(&sdlNotice.palette, entry, {red, green, blue});
 }

@@ -16,7 +16,10 @@ void ResetSharedPalette(SharedPalette* palette) {
 }
 
 void StoreSharedPaletteEntry(SharedPalette* palette, uint8_t entry, VgaColour colour) {
-  palette->packedColours[entry].store(Pack(colour));
+  constexpr uint8_t kDacBits = 63;
+  const VgaColour kept = {static_cast<uint8_t>(colour.red & kDacBits), static_cast<uint8_t>(colour.green & kDacBits),
+                          static_cast<uint8_t>(colour.blue & kDacBits)};
+  palette->packedColours[entry].store(Pack(kept));
   palette->changedWords[entry / 32].fetch_or(1u << (entry % 32));
 }
 

@@ -22,7 +22,8 @@ struct PaletteChanges {
 // All entries to the VGA default palette, all marked changed.
 void ResetSharedPalette(SharedPalette* palette);
 
-// Sets one entry (6-bit components) and marks it changed. Any thread.
+// Sets one entry and marks it changed. Any thread. Only the low six bits of
+// each component are kept, as the VGA's DAC keeps them.
 void StoreSharedPaletteEntry(SharedPalette* palette, uint8_t entry, VgaColour colour);
 
 VgaColour LoadSharedPaletteEntry(const SharedPalette& palette, uint8_t entry);

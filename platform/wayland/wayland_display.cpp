@@ -237,10 +237,7 @@ void WaylandCopyPictureToFrame(const uint8_t* picture) {
 }
 
 void WaylandSetPaletteEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
-  // The DAC keeps the low six bits of each component.
-  StoreSharedPaletteEntry(
-      &wl.palette, entry,
-      {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63), static_cast<uint8_t>(blue & 63)});
+  StoreSharedPaletteEntry(&wl.palette, entry, {red, green, blue});
 }
 
 }  // namespace
