@@ -74,9 +74,8 @@ constexpr wl_buffer_listener kBufferListener = {BufferReleased};
 // The first global notice needs that the compositor does not offer, named
 // as the line says it; null when all are there.
 const char* MissingGlobal() {
-  if (wl.compositor == nullptr || wl_compositor_get_version(wl.compositor) < 4) {
-    return "no compositor (wl_compositor version 4)";
-  }
+  if (wl.compositor == nullptr) return "no compositor (wl_compositor)";
+  if (wl_compositor_get_version(wl.compositor) < 4) return "only an old compositor (wl_compositor below version 4)";
   if (wl.shm == nullptr) return "no shared memory buffers (wl_shm)";
   if (wl.wmBase == nullptr) return "no desktop windows (xdg_wm_base)";
   if (wl.seat == nullptr) return "no input seat (wl_seat), so no key could end the picture";
