@@ -110,7 +110,8 @@ notice_running() {
   kill -0 "$notice_pid" 2>/dev/null
 }
 
-# Waits up to 10 s for notice to end and checks its exit code.
+# Waits up to 10 s for notice to end and checks its exit code (a signal that
+# killed it, a crash, is said as such).
 expect_exit() {
   local expected=$1
   for _ in $(seq 200); do
@@ -121,5 +122,6 @@ expect_exit() {
   local code=0
   wait "$notice_pid" || code=$?
   notice_pid=""
+  [ "$code" -le 128 ] || fail "killed by signal $((code - 128)), expected exit code $expected"
   [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
 }
