@@ -220,8 +220,8 @@ int main(int argc, char** argv) {
   compositor.display = wl_display_create();
   wl_event_loop* loop = wl_display_get_event_loop(compositor.display);
   // Before the socket: a signal sent once "ready" shows is never lost.
-  wl_event_loop_add_signal(loop, SIGUSR1, TypeSpace, nullptr);
-  wl_event_loop_add_signal(loop, SIGTERM, Terminate, nullptr);
+  wl_event_source* const signals[] = {wl_event_loop_add_signal(loop, SIGUSR1, TypeSpace, nullptr),
+                                      wl_event_loop_add_signal(loop, SIGTERM, Terminate, nullptr)};
   for (int i = 2; i < argc; ++i) {
     if (strcmp(argv[i], "--close-before-configure") == 0) {
       compositor.close = Close::beforeConfigure;
@@ -239,6 +239,7 @@ int main(int argc, char** argv) {
   Say("ready");
   wl_display_run(compositor.display);
   wl_display_destroy_clients(compositor.display);
+  for (wl_event_source* source : signals) wl_event_source_remove(source);
   wl_display_destroy(compositor.display);
   return 0;
 }
