@@ -111,14 +111,28 @@ void Release(Capture* capture) {
 // An image file's channels are 8 bits each, in that order.
 constexpr unsigned long kImageMasks[3] = {0xff0000, 0x00ff00, 0x0000ff};
 
-// A binary PPM of 8-bit components. False for anything else.
+// The size line of a PPM header, "W H": false unless both are positive.
+bool ParseSize(const char* line, int* width, int* height) {
+  char* end = nullptr;
+  const long w = strtol(line, &end, 10);
+  const char* rest = end;
+  const long h = strtol(rest, &end, 10);
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return end != rest && *end == '\n' && w > 0 && h > 0 && w < 65536 && h < 65536;
+}
+
+// A binary PPM of 8-bit components with its header on three lines, as grim
+// and WritePpm write it. False for anything else.
 bool ReadPpm(const char* path, Capture* capture) {
   FILE* in = fopen(path, "rb");
   if (in == nullptr) return false;
-  int width = 0, height = 0, maximum = 0;
-  const bool header = fscanf(in, "P6 %d %d %d", &width, &height, &maximum) == 3 && maximum == 255 && width > 0 &&
-                      height > 0 && fgetc(in) != EOF;
-  capture->rgb.resize(header ? 3u * width * height : 0);
+  char magic[8] = {}, size[32] = {}, maximum[8] = {};
+  int width = 0, height = 0;
+  const bool header = fgets(magic, sizeof magic, in) != nullptr && strcmp(magic, "P6\n") == 0 &&
+                      fgets(size, sizeof size, in) != nullptr && ParseSize(size, &width, &height) &&
+                      fgets(maximum, sizeof maximum, in) != nullptr && strcmp(maximum, "255\n") == 0;
+  capture->rgb.resize(header ? size_t{3} * width * height : 0);
   const bool whole = header && fread(capture->rgb.data(), 1, capture->rgb.size(), in) == capture->rgb.size();
   fclose(in);
   capture->width = whole ? width : 0;
@@ -128,7 +142,7 @@ bool ReadPpm(const char* path, Capture* capture) {
 
 Rgb PixelOf(const Capture& capture, int x, int y) {
   if (capture.image == nullptr) {
-    const unsigned char* rgb = &capture.rgb[3u * (y * capture.width + x)];
+    const unsigned char* rgb = &capture.rgb[3 * (static_cast<size_t>(y) * capture.width + x)];
     return {rgb[0], rgb[1], rgb[2]};
   }
   const unsigned long pixel = XGetPixel(capture.image, x, y);
