@@ -48,10 +48,10 @@ session_vars=()  # of the programs of the session but notice, once sway runs
 # Runs a program of the session as the user, on the compositor.
 in_session() { "${as_user[@]}" env -i "${session_vars[@]}" "$@"; }
 
-# Starts sway with one headless output of that size and no input devices,
-# and waits for its Wayland socket and its IPC socket.
+# Starts sway with one headless output of that size, no input devices and
+# no X server, and waits for its Wayland socket and its IPC socket.
 start_sway() {
-  printf 'output HEADLESS-1 resolution %s\n' "$1" >"$session_dir/sway.config"
+  printf 'output HEADLESS-1 resolution %s\nxwayland disable\n' "$1" >"$session_dir/sway.config"
   chmod 644 "$session_dir/sway.config"
   "${as_user[@]}" env -i HOME="$runtime_dir" XDG_RUNTIME_DIR="$runtime_dir" WLR_BACKENDS=headless \
     WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$session_dir/sway.config" >"$session_dir/sway.log" 2>&1 &
@@ -88,7 +88,7 @@ expect_seat_keyboard() {
 }
 
 # A virtual keyboard on the seat for as long as the wtype holding it lives;
-# it types a key nobody reads, ten minutes on.
+# ten minutes on it types F24, which ends nothing.
 hold_keyboard() {
   "${as_user[@]}" env -i "${session_vars[@]}" wtype -s 600000 -k F24 &
   holder_pid=$!  # wtype's own
