@@ -78,11 +78,25 @@ void RepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
 
 constexpr wl_keyboard_listener kKeyboardListener = {Keymap, Enter, Leave, Key, ModifiersChanged, RepeatInfo};
 
+void ReleaseKeyboard() {
+  if (wl_keyboard_get_version(wl.keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
+    wl_keyboard_release(wl.keyboard);
+  } else {
+    wl_keyboard_destroy(wl.keyboard);
+  }
+  wl.keyboard = nullptr;
+}
+
+// The compositor sends nothing more to the keyboard of a seat that has lost
+// its last one: it is let go, and the next keyboard plugged in is asked for
+// afresh. The picture stays meanwhile, waiting for a key from that one.
 void Capabilities(void*, wl_seat* seat, uint32_t capabilities) {
   wl.seatHasKeyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
   if (wl.seatHasKeyboard && wl.keyboard == nullptr) {
     wl.keyboard = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(wl.keyboard, &kKeyboardListener, nullptr);
+  } else if (!wl.seatHasKeyboard && wl.keyboard != nullptr) {
+    ReleaseKeyboard();
   }
 }
 

@@ -23,6 +23,10 @@
 // the screen (one monitor of several); `screen` still checks every pixel of
 // the screen, black everywhere outside the frame.
 //
+// With NOTICE_PROBE_IMAGE=FILE, `frame` and `screen` check that binary PPM
+// file (a screenshot of a Wayland output, say) in place of the X root, and
+// no X display is opened.
+//
 // Exit code 0 on success, 1 when the screen is not as expected, 2 on misuse.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,6 +37,7 @@
 #include <time.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "notice/picture/notice_picture.h"
 #include "notice/vga_default_palette.h"
@@ -65,8 +70,7 @@ struct Channel {
 
 Channel channels[3];  // red, green, blue of the root window's visual
 
-void LearnChannels(XImage* image) {
-  const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+void LearnChannels(const unsigned long (&masks)[3]) {
   for (int i = 0; i < 3; ++i) {
     Channel& channel = channels[i];
     channel.mask = masks[i];
@@ -81,8 +85,67 @@ int Component(unsigned long pixel, const Channel& channel) {
          (__builtin_popcountl(channel.mask) - channel.bits);
 }
 
-Rgb PixelOf(XImage* image, int x, int y) {
-  const unsigned long pixel = XGetPixel(image, x, y);
+// The pixels of one look at the screen: a part of the X root, or the whole
+// of an image file.
+struct Capture {
+  XImage* image = nullptr;         // from the X root, or else
+  std::vector<unsigned char> rgb;  // the file's: red, green, blue bytes, width pixels a row
+  int width = 0, height = 0;
+};
+
+Capture CaptureOf(XImage* image) {
+  Capture capture;
+  capture.image = image;
+  if (image != nullptr) {
+    capture.width = image->width;
+    capture.height = image->height;
+  }
+  return capture;
+}
+
+void Release(Capture* capture) {
+  if (capture->image != nullptr) XDestroyImage(capture->image);
+  capture->image = nullptr;
+}
+
+// An image file's channels are 8 bits each, in that order.
+constexpr unsigned long kImageMasks[3] = {0xff0000, 0x00ff00, 0x0000ff};
+
+// The size line of a PPM header, "W H": false unless both are positive.
+bool ParseSize(const char* line, int* width, int* height) {
+  char* end = nullptr;
+  const long w = strtol(line, &end, 10);
+  const char* rest = end;
+  const long h = strtol(rest, &end, 10);
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return end != rest && *end == '\n' && w > 0 && h > 0 && w < 65536 && h < 65536;
+}
+
+// A binary PPM of 8-bit components with its header on three lines, as grim
+// and WritePpm write it. False for anything else.
+bool ReadPpm(const char* path, Capture* capture) {
+  FILE* in = fopen(path, "rb");
+  if (in == nullptr) return false;
+  char magic[8] = {}, size[32] = {}, maximum[8] = {};
+  int width = 0, height = 0;
+  const bool header = fgets(magic, sizeof magic, in) != nullptr && strcmp(magic, "P6\n") == 0 &&
+                      fgets(size, sizeof size, in) != nullptr && ParseSize(size, &width, &height) &&
+                      fgets(maximum, sizeof maximum, in) != nullptr && strcmp(maximum, "255\n") == 0;
+  capture->rgb.resize(header ? size_t{3} * width * height : 0);
+  const bool whole = header && fread(capture->rgb.data(), 1, capture->rgb.size(), in) == capture->rgb.size();
+  fclose(in);
+  capture->width = whole ? width : 0;
+  capture->height = whole ? height : 0;
+  return whole;
+}
+
+Rgb PixelOf(const Capture& capture, int x, int y) {
+  if (capture.image == nullptr) {
+    const unsigned char* rgb = &capture.rgb[3 * (static_cast<size_t>(y) * capture.width + x)];
+    return {rgb[0], rgb[1], rgb[2]};
+  }
+  const unsigned long pixel = XGetPixel(capture.image, x, y);
   return {Component(pixel, channels[0]), Component(pixel, channels[1]), Component(pixel, channels[2])};
 }
 
@@ -95,13 +158,33 @@ Rgb Shown(const VgaColour& colour) {
 int Full8(int component, const Channel& channel) { return component << (8 - channel.bits); }
 
 struct XScreenView {
-  Display* display;
-  Window root;
-  int width, height;
-  ScreenRect area;
+  Display* display = nullptr;
+  Window root = 0;
+  const char* imageFile = nullptr;  // read in place of the root when set
+  int width = 0, height = 0;
+  ScreenRect area{};
 };
 
-bool OpenScreen(XScreenView* screen) {
+// The whole screen as it shows now.
+bool TakeCapture(const XScreenView& screen, Capture* capture) {
+  if (screen.imageFile != nullptr) {
+    return ReadPpm(screen.imageFile, capture) && capture->width == screen.width && capture->height == screen.height;
+  }
+  *capture = CaptureOf(XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap));
+  return capture->image != nullptr;
+}
+
+// The size and the channels of the screen, from the X root or the file.
+bool LearnScreen(XScreenView* screen) {
+  screen->imageFile = getenv("NOTICE_PROBE_IMAGE");
+  if (screen->imageFile != nullptr) {
+    Capture capture;
+    if (!ReadPpm(screen->imageFile, &capture)) return false;
+    screen->width = capture.width;
+    screen->height = capture.height;
+    LearnChannels(kImageMasks);
+    return true;
+  }
   screen->display = XOpenDisplay(nullptr);
   if (screen->display == nullptr) return false;
   screen->root = DefaultRootWindow(screen->display);
@@ -109,6 +192,16 @@ bool OpenScreen(XScreenView* screen) {
   XGetWindowAttributes(screen->display, screen->root, &attributes);
   screen->width = attributes.width;
   screen->height = attributes.height;
+  XImage* image = XGetImage(screen->display, screen->root, 0, 0, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+  LearnChannels(masks);
+  XDestroyImage(image);
+  return true;
+}
+
+bool OpenScreen(XScreenView* screen) {
+  if (!LearnScreen(screen)) return false;
   screen->area = FrameArea(screen->width, screen->height);
   const char* monitor = getenv("NOTICE_PROBE_MONITOR");
   if (monitor != nullptr) {
@@ -126,10 +219,6 @@ bool OpenScreen(XScreenView* screen) {
     screen->area.x += static_cast<int>(numbers[2]);
     screen->area.y += static_cast<int>(numbers[3]);
   }
-  XImage* image = XGetImage(screen->display, screen->root, 0, 0, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return false;
-  LearnChannels(image);
-  XDestroyImage(image);
   return true;
 }
 
@@ -184,8 +273,11 @@ int TickShowing(const Levels& levels, const Rgb& shown16, const Rgb& shown3) {
 // With everyPixel, every pixel of the screen instead: each screen pixel of
 // the 4:3 area shows its nearest frame pixel, everything around it is black.
 bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet, bool everyPixel = false) {
-  XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap);
-  if (image == nullptr) return false;
+  Capture image;
+  if (!TakeCapture(screen, &image)) {
+    if (!quiet) printf("no capture of the whole %dx%d screen\n", screen.width, screen.height);
+    return false;
+  }
   int sx, sy;
   ScreenPointOfFirst(screen, 16, &sx, &sy);
   const Rgb shown16 = PixelOf(image, sx, sy);
@@ -223,7 +315,7 @@ bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet, boo
       }
     }
   }
-  XDestroyImage(image);
+  Release(&image);
   const int level16 = GreyLevel(shown16), level3 = GreyLevel(shown3);
   const int tick = TickShowing(levels, shown16, shown3);
   if (!quiet) {
@@ -234,10 +326,10 @@ bool CheckFrame(const XScreenView& screen, const Levels& levels, bool quiet, boo
 
 // The level entry 16 shows now, read from one pixel.
 int Level16(const XScreenView& screen, int sx, int sy) {
-  XImage* image = XGetImage(screen.display, screen.root, sx, sy, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return -1;
+  Capture image = CaptureOf(XGetImage(screen.display, screen.root, sx, sy, 1, 1, AllPlanes, ZPixmap));
+  if (image.image == nullptr) return -1;
   const int level = GreyLevel(PixelOf(image, 0, 0));
-  XDestroyImage(image);
+  Release(&image);
   return level;
 }
 
@@ -290,12 +382,12 @@ int AwaitTicks(const XScreenView& screen, int count, double seconds) {
   return changes >= count ? 0 : 1;
 }
 
-bool WritePpm(XImage* image, const char* path) {
+bool WritePpm(const Capture& image, const char* path) {
   FILE* out = fopen(path, "wb");
   if (out == nullptr) return false;
-  fprintf(out, "P6\n%d %d\n255\n", image->width, image->height);
-  for (int y = 0; y < image->height; ++y) {
-    for (int x = 0; x < image->width; ++x) {
+  fprintf(out, "P6\n%d %d\n255\n", image.width, image.height);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
       const Rgb rgb = PixelOf(image, x, y);
       fputc(Full8(rgb.red, channels[0]), out);
       fputc(Full8(rgb.green, channels[1]), out);
@@ -310,8 +402,8 @@ int Snapshot(const XScreenView& screen, const Levels& levels, const char* path) 
   constexpr int kBrightTick = 23;
   const double end = NowSeconds() + 60;
   while (NowSeconds() < end) {
-    XImage* image = XGetImage(screen.display, screen.root, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap);
-    if (image == nullptr) return 1;
+    Capture image;
+    if (!TakeCapture(screen, &image)) return 1;
     int sx, sy;
     ScreenPointOfFirst(screen, 16, &sx, &sy);
     const int level16 = GreyLevel(PixelOf(image, sx, sy));
@@ -319,7 +411,7 @@ int Snapshot(const XScreenView& screen, const Levels& levels, const char* path) 
     const int level3 = GreyLevel(PixelOf(image, sx, sy));
     const bool wanted = level16 == levels.grey16[kBrightTick - 1] && level3 == levels.grey3[kBrightTick - 1];
     const bool saved = wanted && WritePpm(image, path);
-    XDestroyImage(image);
+    Release(&image);
     if (saved) return 0;
   }
   return 1;
@@ -359,13 +451,14 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   XScreenView screen;
   if (!OpenScreen(&screen)) {
-    fprintf(stderr, "notice_probe: cannot open the display\n");
+    fprintf(stderr, "notice_probe: cannot open %s\n", screen.imageFile != nullptr ? screen.imageFile : "the display");
     return 2;
   }
   const Levels levels = ExpectedPulseLevels();
   if (strcmp(argv[1], "frame") == 0) return CheckFrame(screen, levels, false) ? 0 : 1;
   if (strcmp(argv[1], "screen") == 0) return CheckFrame(screen, levels, false, true) ? 0 : 1;
-  if (argc < 3) return Usage();
+  // The rest follow the screen as it changes, which a file does not.
+  if (argc < 3 || screen.imageFile != nullptr) return Usage();
   const double seconds = SecondsOf(argv[2]);
   if (strcmp(argv[1], "wait-frame") == 0) {
     if (seconds < 0) return Usage();

@@ -89,11 +89,12 @@ start_notice_window() {
 # Whole screens, each checked pixel by pixel against the picture at one tick
 # of the pulse; two at different ticks show that only 16 and 3 change. A
 # capture taken while an update is half sent shows two ticks at once: such a
-# capture is taken again. NOTICE_PROBE_MONITOR, when set, is passed on.
+# capture is taken again. NOTICE_PROBE_MONITOR, when set, is passed on; so is
+# NOTICE_PROBE_IMAGE, the file screen_capture writes before each check.
 expect_two_ticks_on_screen() {
   local ticks=() line tick
   for _ in $(seq 60); do
-    if line=$("$NOTICE_PROBE" screen); then
+    if line=$(screen_capture && "$NOTICE_PROBE" screen); then
       tick=$(echo "$line" | awk '/^tick/ {print $2}')
       [ ${#ticks[@]} -gt 0 ] && [ "${ticks[-1]}" = "$tick" ] || ticks+=("$tick")
     else
@@ -105,6 +106,10 @@ expect_two_ticks_on_screen() {
   echo "ticks seen: ${ticks[*]}"
   [ ${#ticks[@]} -ge 2 ] || fail "no two whole screens at different ticks of the pulse"
 }
+
+# Makes the capture the probe checks: none for the X root, which the probe
+# reads itself. A session shown elsewhere replaces it.
+screen_capture() { :; }
 
 notice_running() {
   kill -0 "$notice_pid" 2>/dev/null
