@@ -10,7 +10,7 @@
 # peer of bench/peers/sdl_renderer_peer.cpp: the whole frame uploaded to an
 # SDL_Renderer streaming texture on every tick; and the peer of
 # bench/peers/wayland_viewporter_peer.cpp: a 320x200 buffer that weston scales
-# (wp_viewporter), only the recoloured pixels damaged. For notice's layer and
+# (wp_viewporter) over a black background, only the recoloured pixels damaged. For notice's layer and
 # that peer, how weston's screen is scaled: bench/scaling_check.cpp on a
 # snapshot of the Xvfb root (smoothed pixels are what would rule a scaling
 # compositor out).

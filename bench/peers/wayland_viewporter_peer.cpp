@@ -1,12 +1,15 @@
 // The bench's other way to show notice's picture on Wayland: a 320x200
 // XRGB8888 wl_shm buffer that the compositor scales to the 4:3 area centred
 // in the configured size (wp_viewporter), against notice's own layer, which
-// draws full-size buffers itself. The surface is only that area: the
-// compositor centres a full-screen surface smaller than the output and fills
-// the rest (black on weston's kiosk shell; the bench checks it). Each tick
-// (1,193,182 / 65,536 Hz) runs notice's own pulse; only the pixels of the
-// recoloured entries are repainted and damaged, at buffer scale. A key ends it.
-// Built by bench/notice-bench.sh with the xdg-shell and viewporter stubs.
+// draws full-size buffers itself. The picture is the toplevel's surface, over
+// a subsurface that a 1x1 black buffer fills, scaled to the whole configured
+// size: xdg-shell leaves what a compositor shows around a smaller full-screen
+// surface undefined (weston's GL renderer shows red there), and weston's
+// pixman renderer smooths a scaled subsurface, which the picture so is not.
+// Each tick (1,193,182 / 65,536 Hz) runs notice's own pulse; only the pixels
+// of the recoloured entries are repainted and damaged, at buffer scale. A key
+// ends it. Built by bench/notice-bench.sh with the xdg-shell and viewporter
+// stubs.
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -37,12 +40,16 @@ struct Buffer {
 
 struct Peer {
   wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
   wl_shm* shm = nullptr;
   xdg_wm_base* wmBase = nullptr;
   wl_seat* seat = nullptr;
   wp_viewporter* viewporter = nullptr;
-  wl_surface* surface = nullptr;
+  wl_surface* surface = nullptr;  // the picture's, the toplevel's
   wp_viewport* viewport = nullptr;
+  wl_surface* background = nullptr;  // black, below the picture
+  wp_viewport* backgroundViewport = nullptr;
+  wl_subsurface* subsurface = nullptr;
   int width = 0, height = 0;  // configured; 0 leaves it to the client
   bool configured = false;
   bool keyPressed = false;
@@ -57,6 +64,9 @@ struct Peer {
 void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
   if (strcmp(interface, wl_compositor_interface.name) == 0) {
     peer.compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+  } else if (strcmp(interface, wl_subcompositor_interface.name) == 0) {
+    peer.subcompositor =
+        static_cast<wl_subcompositor*>(wl_registry_bind(registry, name, &wl_subcompositor_interface, 1));
   } else if (strcmp(interface, wl_shm_interface.name) == 0) {
     peer.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
   } else if (strcmp(interface, xdg_wm_base_interface.name) == 0) {
@@ -73,12 +83,18 @@ constexpr wl_registry_listener kRegistryListener = {Global, GlobalRemoved};
 void Ping(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
 constexpr xdg_wm_base_listener kWmBaseListener = {Ping};
 
-// The destination is the 4:3 area of the configured size; the compositor
-// centres it.
+// The picture fills the 4:3 area of the configured size, the background and
+// the window all of it.
 void SurfaceConfigure(void*, xdg_surface* surface, uint32_t serial) {
   xdg_surface_ack_configure(surface, serial);
-  const ScreenRect area = FrameArea(peer.width > 0 ? peer.width : 960, peer.height > 0 ? peer.height : 720);
+  const int width = peer.width > 0 ? peer.width : 960, height = peer.height > 0 ? peer.height : 720;
+  const ScreenRect area = FrameArea(width, height);
   wp_viewport_set_destination(peer.viewport, area.width, area.height);
+  wp_viewport_set_destination(peer.backgroundViewport, width, height);
+  wl_subsurface_set_position(peer.subsurface, -area.x, -area.y);
+  xdg_surface_set_window_geometry(surface, -area.x, -area.y, width, height);
+  wl_surface_commit(peer.background);  // a synchronized subsurface: shown with the picture's commit
+  wl_surface_commit(peer.surface);
   peer.configured = true;
 }
 constexpr xdg_surface_listener kSurfaceListener = {SurfaceConfigure};
@@ -110,19 +126,24 @@ constexpr wl_seat_listener kSeatListener = {Capabilities, SeatName};
 void Released(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
 constexpr wl_buffer_listener kBufferListener = {Released};
 
-bool MakeBuffer(Buffer* buffer) {
-  const int size = 4 * kFrameSize;
+// An XRGB8888 buffer of that size over a memfd, zeroed (black).
+bool MakeBuffer(Buffer* buffer, int width, int height) {
+  const int size = 4 * width * height;
   const int fd = memfd_create("peer-frame", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, size) != 0) return false;
   void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (pixels == MAP_FAILED) return false;
   wl_shm_pool* pool = wl_shm_create_pool(peer.shm, fd, size);
-  buffer->buffer =
-      wl_shm_pool_create_buffer(pool, 0, kFrameWidth, kFrameHeight, 4 * kFrameWidth, WL_SHM_FORMAT_XRGB8888);
+  buffer->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, 4 * width, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   buffer->pixels = static_cast<uint32_t*>(pixels);
   wl_buffer_add_listener(buffer->buffer, &kBufferListener, buffer);
+  return true;
+}
+
+bool MakeFrameBuffer(Buffer* buffer) {
+  if (!MakeBuffer(buffer, kFrameWidth, kFrameHeight)) return false;
   for (int i = 0; i < kFrameSize; ++i) buffer->pixels[i] = peer.colours[NoticePicture[i]];
   return true;
 }
@@ -172,9 +193,10 @@ int main() {
   if (display == nullptr) return Fail("no Wayland display");
   wl_registry_add_listener(wl_display_get_registry(display), &kRegistryListener, nullptr);
   wl_display_roundtrip(display);
-  if (peer.compositor == nullptr || peer.shm == nullptr || peer.wmBase == nullptr || peer.seat == nullptr ||
-      peer.viewporter == nullptr) {
-    return Fail("the compositor lacks wl_compositor, wl_shm, xdg_wm_base, wl_seat or wp_viewporter");
+  if (peer.compositor == nullptr || peer.subcompositor == nullptr || peer.shm == nullptr || peer.wmBase == nullptr ||
+      peer.seat == nullptr || peer.viewporter == nullptr) {
+    return Fail(
+        "the compositor lacks one of wl_compositor, wl_subcompositor, wl_shm, xdg_wm_base, wl_seat, wp_viewporter");
   }
   xdg_wm_base_add_listener(peer.wmBase, &kWmBaseListener, nullptr);
   wl_seat_add_listener(peer.seat, &kSeatListener, nullptr);
@@ -192,6 +214,10 @@ int main() {
 
   peer.surface = wl_compositor_create_surface(peer.compositor);
   peer.viewport = wp_viewporter_get_viewport(peer.viewporter, peer.surface);
+  peer.background = wl_compositor_create_surface(peer.compositor);
+  peer.backgroundViewport = wp_viewporter_get_viewport(peer.viewporter, peer.background);
+  peer.subsurface = wl_subcompositor_get_subsurface(peer.subcompositor, peer.background, peer.surface);
+  wl_subsurface_place_below(peer.subsurface, peer.surface);
   xdg_surface* shellSurface = xdg_wm_base_get_xdg_surface(peer.wmBase, peer.surface);
   xdg_surface_add_listener(shellSurface, &kSurfaceListener, nullptr);
   xdg_toplevel* toplevel = xdg_surface_get_toplevel(shellSurface);
@@ -202,7 +228,13 @@ int main() {
   while (!peer.configured) {
     if (wl_display_dispatch(display) < 0) return Fail("the compositor went away");
   }
-  if (!MakeBuffer(&peer.buffers[0]) || !MakeBuffer(&peer.buffers[1])) return Fail("no shared memory");
+  Buffer black;
+  if (!MakeBuffer(&black, 1, 1) || !MakeFrameBuffer(&peer.buffers[0]) || !MakeFrameBuffer(&peer.buffers[1])) {
+    return Fail("no shared memory");
+  }
+  wl_surface_attach(peer.background, black.buffer, 0, 0);
+  wl_surface_damage_buffer(peer.background, 0, 0, 1, 1);
+  wl_surface_commit(peer.background);
   wl_surface_attach(peer.surface, peer.buffers[0].buffer, 0, 0);
   wl_surface_damage_buffer(peer.surface, 0, 0, kFrameWidth, kFrameHeight);
   wl_surface_commit(peer.surface);
