@@ -92,6 +92,11 @@ void SurfaceConfigure(void*, xdg_surface* surface, uint32_t serial) {
   wp_viewport_set_destination(peer.viewport, area.width, area.height);
   wp_viewport_set_destination(peer.backgroundViewport, width, height);
   wl_subsurface_set_position(peer.subsurface, -area.x, -area.y);
+  // Opaque: the compositor need not draw the background under it.
+  wl_region* opaque = wl_compositor_create_region(peer.compositor);
+  wl_region_add(opaque, 0, 0, area.width, area.height);
+  wl_surface_set_opaque_region(peer.surface, opaque);
+  wl_region_destroy(opaque);
   xdg_surface_set_window_geometry(surface, -area.x, -area.y, width, height);
   wl_surface_commit(peer.background);  // a synchronized subsurface: shown with the picture's commit
   wl_surface_commit(peer.surface);
