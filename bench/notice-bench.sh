@@ -8,7 +8,12 @@
 # Wayland layer when it links libwayland-client itself, or else through SDL with
 # SDL_FRAMEBUFFER_ACCELERATION=1, labelled so. Last, on the same weston, the
 # peer of bench/peers/sdl_renderer_peer.cpp: the whole frame uploaded to an
-# SDL_Renderer streaming texture on every tick.
+# SDL_Renderer streaming texture on every tick; and the peer of
+# bench/peers/wayland_viewporter_peer.cpp: a 320x200 buffer that weston scales
+# (wp_viewporter) over a black background, only the recoloured pixels damaged. For notice's layer and
+# that peer, how weston's screen is scaled: bench/scaling_check.cpp on a
+# snapshot of the Xvfb root (smoothed pixels are what would rule a scaling
+# compositor out).
 # Usage: bench/notice-bench.sh [build-dir]   (default build/default)
 # BENCH_SCREEN sets the screen size (default 960x720).
 set -euo pipefail
@@ -26,18 +31,32 @@ cpu_ns() {
   awk '{ sum += $1 } END { printf "%.0f\n", sum }' /proc/"$1"/task/*/schedstat
 }
 
-# User and system CPU time of the process from /proc/PID/stat, in clock ticks
-# (the fields after the command name, which may hold spaces).
-cpu_ticks() {
-  sed 's/.*) //' /proc/"$1"/stat | awk '{ print $12 + $13 }'
-}
-
 weston_pid=""
 end_bench() {
   [ -z "$weston_pid" ] || { kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null || true; }
   end_session
 }
 trap end_bench EXIT
+
+# Builds a bench tool from the project's sources: output, then sources
+# (relative to the root) and compiler flags.
+build_tool() {
+  local output=$1
+  shift
+  (cd "$root" && g++ -O2 -std=c++17 -I. "$@" -o "$output")
+}
+
+# Saves the screen at tick 23 of the pulse and prints how it is scaled.
+# Label, then the snapshot's name.
+show_scaling() {
+  local label=$1 snapshot=$session_dir/$2.ppm
+  printf '%-34s ' "$label"
+  if "$NOTICE_PROBE" snapshot "$snapshot"; then
+    "$session_dir/scaling_check" "$snapshot"
+  else
+    echo "no snapshot: entries 16 and 3 never showed tick 23's greys"
+  fi
+}
 
 # Prints the CPU of the client (notice, or the peer: notice_pid) and of the
 # display server over 10 s, from one second after the first frame. Label,
@@ -47,14 +66,28 @@ measure_cpu() {
   sleep 1
   local before server_before after server_after
   before=$(cpu_ns "$notice_pid")
-  server_before=$(cpu_ticks "$server_pid")
+  server_before=$(cpu_ns "$server_pid")
   sleep 10
   after=$(cpu_ns "$notice_pid")
-  server_after=$(cpu_ticks "$server_pid")
-  awk -v label="$label" -v ns=$((after - before)) -v t=$((server_after - server_before)) -v hz="$(getconf CLK_TCK)" \
+  server_after=$(cpu_ns "$server_pid")
+  awk -v label="$label" -v ns=$((after - before)) -v server_ns=$((server_after - server_before)) \
     'BEGIN { printf "%-34s client %7.3f %%, server %7.3f %%, sum %7.3f %% of one core over 10 s\n",
-             label, ns / 1e8, t / hz * 10, ns / 1e8 + t / hz * 10 }'
+             label, ns / 1e8, server_ns / 1e8, (ns + server_ns) / 1e8 }'
 }
+
+# The scaling check, and the viewporter peer with the xdg-shell and viewporter
+# stubs, built before anything is measured.
+build_tool "$session_dir/scaling_check" bench/scaling_check.cpp notice/picture/notice_picture.cpp \
+  notice/vga_default_palette.cpp platform/sdl/frame_scaler.cpp
+protocols=$(pkg-config --variable=pkgdatadir wayland-protocols)
+for protocol in xdg-shell viewporter; do
+  wayland-scanner client-header "$protocols/stable/$protocol/$protocol.xml" "$session_dir/$protocol-client-protocol.h"
+  wayland-scanner private-code "$protocols/stable/$protocol/$protocol.xml" "$session_dir/$protocol-protocol.c"
+  gcc -O2 -c "$session_dir/$protocol-protocol.c" -o "$session_dir/$protocol.o"
+done
+build_tool "$session_dir/viewporter_peer" -I"$session_dir" bench/peers/wayland_viewporter_peer.cpp notice/pulse.cpp \
+  notice/picture/notice_picture.cpp notice/vga_default_palette.cpp platform/sdl/frame_scaler.cpp \
+  "$session_dir/xdg-shell.o" "$session_dir/viewporter.o" $(pkg-config --cflags --libs wayland-client)
 
 BENCH_SCREEN=${BENCH_SCREEN:-960x720}
 start_display "$BENCH_SCREEN"
@@ -103,6 +136,7 @@ env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=notice-bench "${wa
   NOTICE_PIXEL_COUNTS= "$NOTICE" 2>"$session_dir/notice-wayland.err" &
 notice_pid=$!
 "$NOTICE_PROBE" wait-frame 10 >/dev/null || fail "the picture never showed on weston: $(cat "$session_dir/notice-wayland.err")"
+show_scaling "scaling (notice's layer):" notice-layer
 measure_cpu "$label" "$weston_pid"
 xdotool key space
 expect_exit 0
@@ -115,5 +149,17 @@ notice_pid=$!
 sleep 2  # the peer has no frame the probe knows; its start is left out of the 10 s
 kill -0 "$notice_pid" 2>/dev/null || fail "the peer ended: $(cat "$session_dir/peer.err")"
 measure_cpu "SDL_Renderer peer (weston):" "$weston_pid"
+xdotool key space
+expect_exit 0
+
+# The viewporter peer, on the same weston.
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=notice-bench \
+  "$session_dir/viewporter_peer" 2>"$session_dir/viewporter-peer.err" &
+notice_pid=$!
+# Frame pixels' centres, which a nearest-neighbour scaling of either rounding shows.
+"$NOTICE_PROBE" wait-frame 10 >/dev/null ||
+  fail "the viewporter peer's picture never showed: $(cat "$session_dir/viewporter-peer.err")"
+show_scaling "scaling (viewporter peer):" viewporter-peer
+measure_cpu "viewporter peer (weston):" "$weston_pid"
 xdotool key space
 expect_exit 0
