@@ -22,7 +22,6 @@ arg=${4:-}
 
 # Every process started by notice carries this in its environment.
 mark="notice-lifecycle-$$-$RANDOM"
-notice_stderr=$session_dir/stderr
 
 # openbox's default configuration takes Print and Alt+Print for itself
 # (screenshots); here they go to the focused window, as in most desktops.
@@ -76,23 +75,6 @@ end_display() {
   xvfb_pid=""
 }
 
-# Its standard error holds exactly one line, matching the pattern.
-expect_one_line() {
-  local pattern=$1
-  local lines
-  lines=$(wc -l <"$notice_stderr")
-  [ "$lines" -eq 1 ] && grep -Eqx "$pattern" "$notice_stderr" || {
-    sed 's/^/  stderr: /' "$notice_stderr" >&2
-    fail "stderr is not the one line /$pattern/"
-  }
-}
-
-expect_silence() {
-  [ ! -s "$notice_stderr" ] || {
-    sed 's/^/  stderr: /' "$notice_stderr" >&2
-    fail "notice wrote to stderr"
-  }
-}
 
 lost_display_line='notice: the display ":[0-9]+" went away'
 

@@ -45,7 +45,7 @@ wait_for_compositor_line() {
       local code=0
       wait "$notice_pid" || code=$?
       notice_pid=""
-      fail "notice ended with status $code before that: $(cat "$session_dir/notice.err")"
+      fail "notice ended with status $code before that: $(cat "$notice_stderr")"
     fi
     sleep 0.05
   done
@@ -81,25 +81,25 @@ run_case() {
   echo "offered: $offered"
   start_compositor "$socket" "$offered"
   env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$socket" \
-    "$NOTICE" 2>"$session_dir/notice.err" &
+    "$NOTICE" 2>"$notice_stderr" &
   notice_pid=$!
   if [ -z "$line" ]; then
     wait_for_compositor_line "shown 800x600"
     kill -USR1 "$compositor_pid"  # a space typed
   fi
   expect_exit "$code"
-  sed 's/^/  stderr: /' "$session_dir/notice.err"
-  local lines
-  lines=$(wc -l <"$session_dir/notice.err")
   if [ -z "$line" ]; then
-    [ "$lines" -eq 0 ] || fail "$lines lines on stderr, expected none"
+    expect_silence
   else
-    [ "$lines" -eq 1 ] || fail "$lines lines on stderr, expected one"
-    grep -qF "notice: the Wayland compositor at WAYLAND_DISPLAY \"$socket\" $line" "$session_dir/notice.err" ||
-      fail "the line does not say \"$line\""
+    expect_one_line "$(as_pattern "notice: the Wayland compositor at WAYLAND_DISPLAY \"$socket\" $line")"
   fi
   end_compositor
   echo "  exit code $code"
+}
+
+# The text as an extended regular expression that matches only it.
+as_pattern() {
+  printf '%s' "$1" | sed 's/[][\\.*^$()+?{}|]/\\&/g'
 }
 
 number=0

@@ -104,7 +104,7 @@ drop_keyboard() {
 
 start_notice_on_sway() {
   "${as_user[@]}" env -i XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$socket" "$NOTICE" \
-    2>"$session_dir/notice.err" &
+    2>"$notice_stderr" &
   notice_pid=$!
 }
 
@@ -116,7 +116,7 @@ screen_capture() { in_session grim -t ppm - >"$NOTICE_PROBE_IMAGE"; }
 expect_picture() {
   for _ in $(seq 200); do
     screen_capture && "$NOTICE_PROBE" frame >/dev/null && return 0
-    notice_running || fail "notice ended: $(cat "$session_dir/notice.err")"
+    notice_running || fail "notice ended: $(cat "$notice_stderr")"
     sleep 0.05
   done
   fail "the picture never showed"
@@ -136,7 +136,7 @@ type_key() { in_session wtype -k space; }
 
 expect_clean_end() {
   expect_exit 0
-  [ ! -s "$session_dir/notice.err" ] || fail "notice said: $(cat "$session_dir/notice.err")"
+  expect_silence
   kill -0 "$sway_pid" 2>/dev/null || fail "sway ended under notice"
 }
 
@@ -153,10 +153,7 @@ picture)
 no-keyboard)
   start_notice_on_sway
   expect_exit 1
-  lines=$(wc -l <"$session_dir/notice.err")
-  cat "$session_dir/notice.err"
-  [ "$lines" -eq 1 ] || fail "$lines lines on stderr, expected one"
-  grep -q 'no keyboard on its seat' "$session_dir/notice.err" || fail "the line does not name the missing keyboard"
+  expect_one_line 'notice: the Wayland compositor at WAYLAND_DISPLAY ".*" offers no keyboard on its seat, .*'
   ;;
 resize)
   hold_keyboard

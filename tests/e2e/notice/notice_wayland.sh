@@ -43,7 +43,7 @@ start_weston() {
 
 start_notice_on_wayland() {
   env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$socket" \
-    "$NOTICE" 2>"$session_dir/notice.err" &
+    "$NOTICE" 2>"$notice_stderr" &
   notice_pid=$!
 }
 
@@ -54,7 +54,7 @@ start_nested_session() {
   start_display "$size" 24 bare
   start_weston --backend=x11-backend.so --use-pixman --width="${size%x*}" --height="${size#*x}"
   start_notice_on_wayland
-  "$NOTICE_PROBE" wait-frame 20 >/dev/null || fail "the picture never showed; notice said: $(cat "$session_dir/notice.err")"
+  "$NOTICE_PROBE" wait-frame 20 >/dev/null || fail "the picture never showed; notice said: $(cat "$notice_stderr")"
 }
 
 case "$scenario" in
@@ -65,14 +65,14 @@ picture)
   # puts in the middle of the screen: on weston's window.
   xdotool key space
   expect_exit 0
-  [ ! -s "$session_dir/notice.err" ] || fail "notice said: $(cat "$session_dir/notice.err")"
+  expect_silence
   kill -0 "$weston_pid" 2>/dev/null || fail "weston ended under notice"
   ;;
 signal)
   start_nested_session
   kill -TERM "$notice_pid"
   expect_exit 0
-  [ ! -s "$session_dir/notice.err" ] || fail "notice said: $(cat "$session_dir/notice.err")"
+  expect_silence
   ;;
 lost)
   start_nested_session
@@ -80,18 +80,13 @@ lost)
   wait "$weston_pid" 2>/dev/null || true
   weston_pid=""
   expect_exit 1
-  cat "$session_dir/notice.err"
-  [ "$(wc -l <"$session_dir/notice.err")" -eq 1 ] || fail "not one line on stderr"
-  grep -q 'compositor .* went away' "$session_dir/notice.err" || fail "the line does not say the compositor went away"
+  expect_one_line 'notice: the Wayland compositor at WAYLAND_DISPLAY ".*" went away'
   ;;
 headless)
   start_weston --backend=headless-backend.so
   start_notice_on_wayland
   expect_exit 1
-  lines=$(wc -l <"$session_dir/notice.err")
-  cat "$session_dir/notice.err"
-  [ "$lines" -eq 1 ] || fail "$lines lines on stderr, expected one"
-  grep -q 'no input seat (wl_seat)' "$session_dir/notice.err" || fail "the line does not name the missing seat"
+  expect_one_line 'notice: the Wayland compositor at WAYLAND_DISPLAY ".*" offers no input seat \(wl_seat\), .*'
   ;;
 *)
   echo "usage: $0 NOTICE NOTICE_PROBE picture|signal|lost|headless" >&2

@@ -8,6 +8,7 @@ session_dir=$(mktemp -d)
 xvfb_pid=""
 openbox_pid=""
 notice_pid=""
+notice_stderr=$session_dir/notice.err  # where the tests send notice's standard error
 
 end_session() {
   for pid in $notice_pid $openbox_pid $xvfb_pid; do
@@ -20,6 +21,26 @@ trap end_session EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
+}
+
+# notice's standard error holds exactly one line, which the extended regular
+# expression matches whole.
+expect_one_line() {
+  local pattern=$1
+  local lines
+  lines=$(wc -l <"$notice_stderr")
+  [ "$lines" -eq 1 ] && grep -Eqx "$pattern" "$notice_stderr" || {
+    sed 's/^/  stderr: /' "$notice_stderr" >&2
+    fail "stderr is not the one line /$pattern/"
+  }
+  sed 's/^/  stderr: /' "$notice_stderr"
+}
+
+expect_silence() {
+  [ ! -s "$notice_stderr" ] || {
+    sed 's/^/  stderr: /' "$notice_stderr" >&2
+    fail "notice wrote to stderr"
+  }
 }
 
 # Starts Xvfb of the given size (default 960x720) and depth (default 24) and,
