@@ -13,6 +13,11 @@
 # Arguments after the role: python, inside_terminal.py, setup.
 role=$1 python=$2 inside=$3 setup=$4
 
+# Writes a file the test waits for whole: a reader never sees it empty.
+put() {
+  printf '%s\n' "$2" > "$1.new" && mv "$1.new" "$1"
+}
+
 step() {
   : > ".at-$1"
   read -r _ < .go
@@ -37,7 +42,7 @@ printf 'and the last\n'
 "$python" "$inside" size .size
 "$python" "$inside" state .state-before
 step before
-sh -c 'echo $$ > .setup-pid; exec "$0"' "$setup"
-echo $? > .exit-code
+sh -c 'echo $$ > .setup-pid.new && mv .setup-pid.new .setup-pid && exec "$0"' "$setup"
+put .exit-code $?
 "$python" "$inside" state .state-after
 step after
