@@ -4,8 +4,8 @@ b) or not and back-colour erase or not. Per row it writes each run of
 changed cells, rewriting unchanged cells between two runs where that is
 shorter than a move; each move is the cheapest of CUP, CHA, VPA, CUF, CUB,
 CUU, CUD, CR, LF and BS; a run of equal cells goes out as one character and
-REP where that is shorter; SGR changes only what differs, or resets, which
-ever is shorter. Around the whole it tries a clear of the screen or of its
+REP where that is shorter; SGR changes only what differs, or resets,
+whichever is shorter. Around the whole it tries a clear of the screen or of its
 end, a clear of each row's end, and saving the cursor (ESC 7) to come back
 with ESC 8; it keeps the shortest. Glyphs go out in UTF-8."""
 

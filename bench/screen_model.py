@@ -49,10 +49,6 @@ class Screen:
         other.cells = [list(row) for row in self.cells]
         return other
 
-    def state(self):
-        """What a writer may rely on: cursor, pen, G0, the saved cursor."""
-        return (self.row, self.column, self.pending_wrap, self.pen, self.graphics, self.saved)
-
     def looks(self):
         """The cells and the cursor position: what the user sees."""
         return tuple(tuple(row) for row in self.cells), (self.row, self.column)

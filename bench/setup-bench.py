@@ -14,8 +14,8 @@ computed in this run:
   screen at every step of setup's run and after every floor;
 - CPU from the start to the first menu: setup, the curses peer, and a static
   C program writing setup's first-menu bytes (bench/peers/first_menu_writer.c;
-  the same linked against libstdc++ as a reference); medians of 31
-  interleaved rounds;
+  the same linked dynamically, and to libstdc++ too, as references);
+  medians of 31 interleaved rounds;
 - CPU of a 100 KB paste into a prompt: setup, the curses peer echoing the
   same 126-character line, and a program that only reads the bytes in large
   reads (bench/peers/raw_read_floor.c); medians of 11 interleaved rounds;
@@ -29,33 +29,26 @@ waits a fixed time.
 
 Usage: bench/setup-bench.py [PATH_TO_SETUP]   (default build/default/bin/setup)
 """
-import fcntl
 import os
-import signal
-import select
 import shutil
 import statistics
 import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
 
 import floor_writer
-from screen_model import COLUMNS, ROWS, Screen
+from pty_child import Child
+from screen_model import ROWS, Screen
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
-from setup_pty import ATTRIBUTES_ANSWER, ATTRIBUTES_QUESTION, sleeps_in_a_key_wait  # noqa: E402
 
 SETUP = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/default/bin/setup"))
 PEERS = os.path.join(ROOT, "bench", "peers")
 TERMINALS = ("xterm-256color", "tmux-256color")
 START_ROUNDS = 31
 PASTE_ROUNDS = 11
-WAIT_SECONDS = 20.0  # guards against a hang, not measures
-READ_SYSCALL = "0"  # x86-64
 PASTE = b"abcdefghijklmnopqrstuvwxyz" * 3939  # 102,414 bytes
 SAVE_QUESTION = "(Y/N/Esc)?"
 
@@ -70,132 +63,6 @@ STEPS = [
     ("number edit (6, 44100, Enter)", b"644100\r"),
 ]
 OPEN_PROMPT = b"2"  # opens the directory prompt where one character is typed, then the paste
-
-
-class Child:
-    """A program on a pty of its own, 80x25, leading a new session with it as
-    its controlling terminal. posix_spawn (vfork) keeps a copy of this Python
-    process out of the child's CPU time."""
-
-    def __init__(self, argv, term, directory):
-        self.master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        self.slave_path = os.ttyname(slave)
-        os.close(slave)
-        env = dict(os.environ, TERM=term, LC_ALL="C.UTF-8")
-        actions = [(os.POSIX_SPAWN_OPEN, fd, self.slave_path, os.O_RDWR, 0) for fd in (0, 1, 2)]
-        old = os.getcwd()
-        os.chdir(directory)
-        try:
-            self.started = time.monotonic()
-            self.pid = os.posix_spawn(argv[0], argv, env, file_actions=actions, setsid=True)
-        finally:
-            os.chdir(old)
-        self.output = b""
-        self.answered = 0
-        self.checkpoints = []  # (length of the output, the model's screen after it)
-
-    def drain(self, timeout=0.0):
-        """Reads what is there (selecting on the master first moves what the
-        pty holds into it); False when the other side is closed."""
-        while True:
-            ready, _, _ = select.select([self.master], [], [], timeout)
-            if not ready:
-                return True
-            try:
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                return False
-            if not chunk:
-                return False
-            self.output += chunk
-            self.answer()
-            timeout = 0.0
-
-    def answer(self):
-        """Answers setup's device attributes question, as every terminal does."""
-        asked = self.output.find(ATTRIBUTES_QUESTION, self.answered)
-        if asked >= 0:
-            self.answered = asked + len(ATTRIBUTES_QUESTION)
-            os.write(self.master, ATTRIBUTES_ANSWER)
-
-    def input_taken(self):
-        """True when every byte sent has been read by the child. Polling the
-        slave moves what the pty still holds into the line discipline first."""
-        slave = os.open(self.slave_path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-        try:
-            poller = select.poll()
-            poller.register(slave, select.POLLIN)
-            return not poller.poll(0)
-        finally:
-            os.close(slave)
-
-    def sleeps_in_a_key_wait(self):
-        """In a poll without timeout (setup) or a read of its terminal (the
-        C programs, curses)."""
-        if sleeps_in_a_key_wait(self.pid):
-            return True
-        try:
-            with open(f"/proc/{self.pid}/syscall") as f:
-                fields = f.read().split()
-        except OSError:
-            return False
-        return fields[:2] == [READ_SYSCALL, "0x0"]
-
-    def settle(self):
-        """Reads the output until the child waits for a key with all input
-        taken; the bytes that came meanwhile."""
-        start = len(self.output)
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not (self.input_taken() and self.sleeps_in_a_key_wait()):
-            if time.monotonic() > deadline:
-                raise RuntimeError(f"{self.pid} never waited for a key; output ends {self.output[-200:]!r}")
-            self.drain(0.001)
-        self.drain()
-        return self.output[start:]
-
-    def send(self, data):
-        os.write(self.master, data)
-
-    def paste(self, data):
-        """Writes all of data while taking what the child draws meanwhile, so
-        that neither side waits for the other."""
-        while data:
-            readable, writable, _ = select.select([self.master], [self.master], [], WAIT_SECONDS)
-            if readable:
-                self.drain()
-            if writable:
-                data = data[os.write(self.master, data[:4096]):]
-
-    def cpu_ms(self):
-        with open(f"/proc/{self.pid}/schedstat") as f:
-            return int(f.read().split()[0]) / 1e6
-
-    def wait_for_text(self, screen, text):
-        """Feeds the output to the model until text shows on it; the time."""
-        fed = len(self.output)
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not any(text in line for line in screen.text()):
-            if time.monotonic() > deadline or not self.drain(WAIT_SECONDS):
-                raise RuntimeError(f"{text!r} never showed")
-            screen.feed(self.output[fed:])
-            fed = len(self.output)
-        return time.monotonic()
-
-    def end(self):
-        """Kills the child; its rusage CPU in ms."""
-        try:
-            os.kill(self.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        return self.reap()
-
-    def reap(self):
-        while self.drain(0.05):
-            pass
-        _, _, usage = os.wait4(self.pid, 0)
-        os.close(self.master)
-        return (usage.ru_utime + usage.ru_stime) * 1000.0
 
 
 class Step:
@@ -223,7 +90,9 @@ class Step:
         return floors
 
 
-def run_keys(child, screen, step, keys):
+def run_keys(child, screen, step, keys, checkpoints):
+    """Types the keys one at a time, each once the last is drawn; with no
+    keys, takes what setup draws by itself."""
     for i in range(max(1, len(keys))):
         if keys:
             child.send(keys[i:i + 1])
@@ -231,7 +100,7 @@ def run_keys(child, screen, step, keys):
         part = child.settle()
         step.other += screen.feed(part)
         step.parts.append((part, screen.copy(), start))
-        child.checkpoints.append((len(child.output), screen.copy()))
+        checkpoints.append((len(child.output), screen.copy()))
 
 
 class SetupRun:
@@ -240,31 +109,32 @@ class SetupRun:
 
     def __init__(self, term, directory):
         self.term = term
-        child = Child([SETUP], term, directory)
+        child = Child([SETUP], term, directory, answers=True)
         screen = Screen()
+        self.checkpoints = []  # (length of setup's output, the model's screen after it)
         self.steps = []
         for name, keys in STEPS:
             step = Step(name, keys, screen.copy())
-            run_keys(child, screen, step, keys)
+            run_keys(child, screen, step, keys, self.checkpoints)
             self.steps.append(step)
         child.send(OPEN_PROMPT)
         screen.feed(child.settle())
         self.prompt = screen.copy()
-        child.checkpoints.append((len(child.output), screen.copy()))
+        self.checkpoints.append((len(child.output), screen.copy()))
         step = Step("one character typed at a prompt", b"x", self.prompt)
-        run_keys(child, screen, step, b"x")
+        run_keys(child, screen, step, b"x", self.checkpoints)
         self.steps.append(step)
         child.paste(PASTE + b"\r")
         screen.feed(child.settle())
         self.pasted = screen.copy()
-        child.checkpoints.append((len(child.output), screen.copy()))
+        self.checkpoints.append((len(child.output), screen.copy()))
         sent = time.monotonic()
         child.send(b"\x1b")
         self.escape_ms = (child.wait_for_text(screen, SAVE_QUESTION) - sent) * 1000.0
         screen.feed(child.settle())
         self.question = screen.copy()
-        child.checkpoints.append((len(child.output), screen.copy()))
-        self.output, self.checkpoints = child.output, child.checkpoints
+        self.checkpoints.append((len(child.output), screen.copy()))
+        self.output = child.output
         child.send(b"n")
         child.reap()
 
@@ -310,9 +180,10 @@ def write_screens(path, screens):
 
 
 def check_peer(model, wanted, name):
+    """Stops the bench when a peer's bytes do not give setup's screen."""
     if model.looks() != wanted.looks():
         rows = [r for r in range(ROWS) if model.cells[r] != wanted.cells[r]]
-        raise RuntimeError(f"the curses peer's screen after {name} is not setup's: rows {rows} differ, cursor "
+        raise RuntimeError(f"the screen after {name} is not setup's: rows {rows} differ, cursor "
                            f"{(model.row, model.column)} against {(wanted.row, wanted.column)}")
 
 
@@ -409,6 +280,7 @@ def build(directory, first_menu):
     programs = {
         "ncurses_peer": ["gcc", *flags, os.path.join(PEERS, "ncurses_peer.c"), *pkg_config("ncursesw")],
         "first_menu_static": ["gcc", *flags, "-static", "-I", directory, os.path.join(PEERS, "first_menu_writer.c")],
+        "first_menu_dynamic": ["gcc", *flags, "-I", directory, os.path.join(PEERS, "first_menu_writer.c")],
         "first_menu_libstdcxx": ["g++", *flags, "-x", "c++", "-I", directory, os.path.join(PEERS, "first_menu_writer.c"),
                                  "-Wl,--no-as-needed", "-lstdc++"],
         "raw_read_floor": ["gcc", *flags, os.path.join(PEERS, "raw_read_floor.c")],
@@ -421,20 +293,23 @@ def build(directory, first_menu):
     return paths
 
 
-def start_cpu_ms(argv, directory):
+def start_cpu_ms(argv, directory, first_menu):
     """CPU from the start until the first screen is complete (the child waits
-    for a key); the child is then ended."""
+    for a key), checked to be setup's first menu; the child is then ended."""
     child = Child(argv, "xterm-256color", directory)
     child.settle()
     cpu = child.cpu_ms()
     child.end()
+    shown = Screen()
+    shown.feed(child.output)
+    check_peer(shown, first_menu, f"the start of {os.path.basename(argv[0])}")
     return cpu
 
 
 def setup_round(directory):
     """setup started, its first menu, a lone Escape, "n": (CPU to the menu,
     Escape latency, CPU of the whole run)."""
-    child = Child([SETUP], "xterm-256color", directory)
+    child = Child([SETUP], "xterm-256color", directory, answers=True)
     child.settle()
     cpu = child.cpu_ms()
     screen = Screen()
@@ -453,16 +328,17 @@ def whole_run_ms(argv, directory):
 
 def start_figures(paths, directory, run):
     peer_screens = os.path.join(directory, "screens-first-menu")
-    write_screens(peer_screens, [(run.steps[0].after(), None)])
-    samples = {k: [] for k in ("setup", "escape", "whole", "peer", "static", "libstdcxx", "true")}
+    first_menu = run.steps[0].after()
+    write_screens(peer_screens, [(first_menu, None)])
+    samples = {k: [] for k in ("setup", "escape", "whole", "peer", "static", "dynamic", "libstdcxx", "true")}
     for _ in range(START_ROUNDS):
         cpu, escape_ms, whole = setup_round(directory)
         samples["setup"].append(cpu)
         samples["escape"].append(escape_ms)
         samples["whole"].append(whole)
-        samples["peer"].append(start_cpu_ms([paths["ncurses_peer"], peer_screens], directory))
-        samples["static"].append(start_cpu_ms([paths["first_menu_static"]], directory))
-        samples["libstdcxx"].append(start_cpu_ms([paths["first_menu_libstdcxx"]], directory))
+        samples["peer"].append(start_cpu_ms([paths["ncurses_peer"], peer_screens], directory, first_menu))
+        for kind in ("static", "dynamic", "libstdcxx"):
+            samples[kind].append(start_cpu_ms([paths["first_menu_" + kind]], directory, first_menu))
         samples["true"].append(whole_run_ms(["/bin/true"], directory))
     return {k: statistics.median(v) for k, v in samples.items()}
 
@@ -482,7 +358,7 @@ def paste_figures(paths, directory, run):
     write_screens(peer_screens, [(run.prompt, run.echoed()), (run.pasted, None)])
     samples = {"setup": [], "peer": [], "floor": []}
     for _ in range(PASTE_ROUNDS):
-        child = Child([SETUP], run.term, directory)
+        child = Child([SETUP], run.term, directory, answers=True)
         child.settle()
         for key in OPEN_PROMPT + b"x":
             child.send(bytes([key]))
@@ -541,7 +417,9 @@ def main():
         rows = [
             ("start to first menu, CPU ms", f"{start['setup']:.2f}", f"{start['peer']:.2f}", f"{start['static']:.2f}",
              ratio(start["setup"], start["static"])),
-            ("  the same bytes from libstdc++ (dyn.)", "", "", f"{start['libstdcxx']:.2f}",
+            ("  the same, linked dynamically", "", "", f"{start['dynamic']:.2f}",
+             ratio(start["setup"], start["dynamic"])),
+            ("  the same, also linked to libstdc++", "", "", f"{start['libstdcxx']:.2f}",
              ratio(start["setup"], start["libstdcxx"])),
             ("100 KB paste into a prompt, CPU ms", f"{paste['setup']:.2f}", f"{paste['peer']:.2f}",
              f"{paste['floor']:.2f}", ratio(paste["setup"], paste["floor"])),
