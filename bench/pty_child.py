@@ -140,8 +140,12 @@ class Child:
         return self.reap()
 
     def reap(self):
+        """Reads until the child has closed its terminal, then waits for its
+        end; its rusage CPU in ms."""
+        deadline = time.monotonic() + WAIT_SECONDS
         while self.drain(0.05):
-            pass
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{self.pid} never ended; output ends {self.output[-200:]!r}")
         _, _, usage = os.wait4(self.pid, 0)
         os.close(self.master)
         return (usage.ru_utime + usage.ru_stime) * 1000.0
