@@ -90,12 +90,20 @@ endif()
 # without sanitizers: checked string and memory calls (the -U first, as some
 # compilers define it already), a stack protector, relocations read-only and
 # bound at start.
+#
+# In the same builds a program that must start at once links the C and C++
+# runtimes in (TUNEYARD_STATIC_LINK): mapping and relocating libc and
+# libstdc++ cost more CPU than everything setup does before its first menu.
+# static-pie keeps the address randomisation. Sanitizer builds link as
+# usual: their runtimes are shared libraries.
 set(TUNEYARD_HARDENING_COMPILE)
 set(TUNEYARD_HARDENING_LINK)
+set(TUNEYARD_STATIC_LINK)
 if(NOT TUNEYARD_SANITIZE AND NOT TUNEYARD_TSAN AND NOT TUNEYARD_FUZZ)
   set(TUNEYARD_HARDENING_COMPILE
       $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2> -fstack-protector-strong)
   set(TUNEYARD_HARDENING_LINK LINKER:-z,relro LINKER:-z,now)
+  set(TUNEYARD_STATIC_LINK -static-pie)
 endif()
 
 # A hosted library or program of the project: warnings as errors, sanitizers

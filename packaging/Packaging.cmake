@@ -57,6 +57,7 @@ hardware), in an 80x25 colour text menu in a terminal. tuneyard-notice
 shows the shell's 320x200 notice picture in an SDL2 window, pulsing its
 palette on every timer tick until a key is pressed. The DOS programs
 SETUP.COM and NOTICE.EXE are included for use on a PC or in DOSBox.")
-# dpkg-shlibdeps finds the libraries the programs link (SDL2, libc, libstdc++).
+# dpkg-shlibdeps finds the libraries notice links (SDL2, libc, libstdc++);
+# setup has the runtimes linked in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
