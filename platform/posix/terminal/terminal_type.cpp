@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/posix/terminal/terminfo.h"
+
 bool UnderGnuScreen() {
   const char* sty = getenv("STY");
   return sty != nullptr && sty[0] != '\0';
@@ -38,4 +40,10 @@ bool HasDecSpecialGraphics() {
     if (strncmp(name, without, length) == 0 && (name[length] == '\0' || name[length] == '-')) return false;
   }
   return true;
+}
+
+bool RepeatsCharacters() {
+  const char* tmux = getenv("TMUX");
+  if (UnderGnuScreen() || (tmux != nullptr && tmux[0] != '\0')) return false;
+  return FindRepeatCapability(getenv("TERM")) == RepeatCapability::kEcma48;
 }

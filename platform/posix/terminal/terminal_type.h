@@ -18,3 +18,8 @@ bool CursorColourWanted();
 
 // DEC special graphics may be designated as G0 (ESC ( 0) for line drawing.
 bool HasDecSpecialGraphics();
+
+// REP (CSI Ps b) repeats the character just written: the terminal's terminfo
+// entry declares it in xterm's form, and no multiplexer (GNU screen, tmux)
+// stands between setup and that terminal, whatever TERM names.
+bool RepeatsCharacters();
