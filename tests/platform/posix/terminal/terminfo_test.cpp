@@ -3,9 +3,13 @@
 #include "platform/posix/terminal/terminfo.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -193,13 +197,14 @@ class TerminfoPlaces : public testing::Test {
         unsetenv(saved.name);
       }
     }
-    ASSERT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0);
+    auto remove = [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); };
+    ASSERT_EQ(nftw(root_.c_str(), remove, 16, FTW_DEPTH | FTW_PHYS), 0);
   }
 
   // Writes an entry as directory/subdirectory/name under the root.
   std::string Put(const std::string& directory, const std::string& subdirectory, const std::string& name,
                   const std::vector<uint8_t>& bytes) {
-    const std::string path = root_ + "/" + directory;
+    std::string path = root_ + "/" + directory;
     mkdir(path.c_str(), 0755);
     mkdir((path + "/" + subdirectory).c_str(), 0755);
     std::ofstream(path + "/" + subdirectory + "/" + name, std::ios::binary)
@@ -262,15 +267,37 @@ TEST_F(TerminfoPlaces, AnEmptyListedDirectoryIsTheSystemsAndOddNamesFindNothing)
   EXPECT_EQ(Name(FindRepeatCapability("dumb-directory")), Name(RepeatCapability::kMalformed)) << "not a file";
 }
 
+extern "C" char** environ;
+
+// Runs infocmp -1 -A directory name; false when it cannot be run or fails.
+bool RunInfocmp(const std::string& directory, const std::string& name, std::string* output) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string arguments[] = {"infocmp", "-1", "-A", directory, name};
+  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
+                  arguments[3].data(), arguments[4].data(), nullptr};
+  pid_t child;
+  const int spawned = posix_spawnp(&child, "infocmp", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  char buffer[4096];
+  for (ssize_t got; spawned == 0 && (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    output->append(buffer, static_cast<size_t>(got));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // What infocmp, which reads through ncurses, says of rep in one entry.
 RepeatCapability InfocmpSays(const std::string& directory, const std::string& name) {
-  const std::string command = "infocmp -1 -A '" + directory + "' '" + name + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return RepeatCapability::kMalformed;
   std::string output;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  if (pclose(pipe) != 0) return RepeatCapability::kMalformed;
+  if (!RunInfocmp(directory, name, &output)) return RepeatCapability::kMalformed;
   const size_t at = output.find("\trep=");
   if (at == std::string::npos) return RepeatCapability::kAbsent;
   const std::string value = output.substr(at + 5, output.find('\n', at) - at - 5);
@@ -278,7 +305,8 @@ RepeatCapability InfocmpSays(const std::string& directory, const std::string& na
 }
 
 TEST(Terminfo, EveryInstalledEntryAsInfocmpReadsIt) {
-  if (system("infocmp -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no infocmp (ncurses-bin)";
+  std::string version;
+  if (!RunInfocmp("/", "-V", &version)) GTEST_SKIP() << "no infocmp (ncurses-bin)";
   int entries = 0;
   int withEcma48 = 0;
   for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
