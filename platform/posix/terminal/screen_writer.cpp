@@ -35,14 +35,25 @@ struct Writer {
   const GlyphTable* glyphs;  // null: UTF-8
   bool decGraphics;          // DEC special graphics is G0, not ASCII
   bool repeats;              // REP may follow a glyph
+  bool maySave;              // DECSC and DECRC may be used
   bool saved;                // ESC 7 saved the frame's last position, with ASCII as G0 and savedPen
   Pen savedPen;
 };
 
 Writer MakeWriter(const TerminalProfile& profile, bool fullScreen, int columns, Position cursor, const Pen& pen,
                   std::string* out) {
-  return {fullScreen, profile.backColourErase,   columns, cursor, pen, out, profile.glyphs,
-          false,      profile.repeatsCharacters, false,   Pen{}};
+  return {fullScreen,
+          profile.backColourErase,
+          columns,
+          cursor,
+          pen,
+          out,
+          profile.glyphs,
+          false,
+          profile.repeatsCharacters,
+          profile.savesCursorApart,
+          false,
+          Pen{}};
 }
 
 Pen PenOfAttribute(TextAttribute attribute, bool fullScreen) {
@@ -588,7 +599,7 @@ void DrawChanges(Writer* writer, const Frame& frame) {
 }
 
 // Draws the changes of a frame, saving the cursor first where that is
-// shorter: only on a full screen (inline, a line feed may scroll the saved
+// shorter and the profile allows it: only on a full screen (inline, a line feed may scroll the saved
 // place away), with the cursor at a known place that is the frame's last,
 // and G0 ASCII. The rendition saved is the pen as it is, or the first cell's
 // when setting it before the save costs nothing more: the restore then
@@ -600,8 +611,8 @@ void DrawFrame(Writer* writer, const Frame& frame) {
   const NextChanges nextChanges(frame, writer->columns, writer->fullScreen);
   int firstRow = 0;
   while (firstRow < frame.rows && nextChanges.first[firstRow] == kUnknown) ++firstRow;
-  if (!writer->fullScreen || writer->decGraphics || at.row != frame.cursor.row || at.column != frame.cursor.column ||
-      firstRow == frame.rows) {
+  if (!writer->fullScreen || !writer->maySave || writer->decGraphics || at.row != frame.cursor.row ||
+      at.column != frame.cursor.column || firstRow == frame.rows) {
     Adopt(writer, plain);
     return;
   }

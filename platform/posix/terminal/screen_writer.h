@@ -17,7 +17,8 @@
 // the last column drawn is written only as the last thing on its row, so the
 // terminal never wraps or scrolls because of it.
 //
-// A full-screen frame that leaves the cursor where it found it may save the
+// A full-screen frame that leaves the cursor where it found it may, where the
+// profile allows it, save the
 // cursor first (DECSC, ESC 7) and restore it at the end (DECRC, ESC 8) in
 // place of a move back. DECRC gives back the graphic rendition saved with
 // the position, which the writer then has as its pen; it saves only with
@@ -52,6 +53,9 @@ struct TerminalProfile {
   const GlyphTable* glyphs = nullptr;
   // REP (CSI Ps b) repeats the glyph just written (terminal_type.h).
   bool repeatsCharacters = false;
+  // DECSC on the alternate screen leaves the shell's saved cursor alone
+  // (terminal_type.h): the writer may save and restore the cursor.
+  bool savesCursorApart = true;
 };
 
 // The graphic rendition the terminal has now, as the writer last left it.

@@ -42,8 +42,24 @@ bool HasDecSpecialGraphics() {
   return true;
 }
 
+namespace {
+
+bool EnvironmentSet(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+// vim sets VIM_TERMINAL in its terminal, neovim NVIM (NVIM_LISTEN_ADDRESS
+// before 0.9), emacs-libvterm INSIDE_EMACS to a value naming vterm.
+bool KeepsSavedCursorsApart() {
+  const char* emacs = getenv("INSIDE_EMACS");
+  return !EnvironmentSet("VIM_TERMINAL") && !EnvironmentSet("NVIM") && !EnvironmentSet("NVIM_LISTEN_ADDRESS") &&
+         (emacs == nullptr || strstr(emacs, "vterm") == nullptr);
+}
+
 bool RepeatsCharacters() {
-  const char* tmux = getenv("TMUX");
-  if (UnderGnuScreen() || (tmux != nullptr && tmux[0] != '\0')) return false;
+  if (UnderGnuScreen() || EnvironmentSet("TMUX")) return false;
   return FindRepeatCapability(getenv("TERM")) == RepeatCapability::kEcma48;
 }

@@ -430,6 +430,16 @@ TEST(ScreenWriter, SavesAndRestoresTheCursorWhereThatIsShorter) {
   }
 }
 
+// Where DECSC would take the place of the shell's saved cursor, the writer
+// moves back instead.
+TEST(ScreenWriter, NoSaveWhereTheTerminalKeepsOneSavedCursor) {
+  TerminalProfile oneSavedCursor;
+  oneSavedCursor.savesCursorApart = false;
+  const Screen menu = MenuLikeScreen();
+  EXPECT_EQ(Update(menu, WithText(menu, 15, 29, "Pro", 0x05), MakePen(5, 0), oneSavedCursor),
+            "\x1b[16;30HPro\x1b[22;17H");
+}
+
 // Not every terminal saves the G0 designation with the cursor: the writer
 // saves and restores only with ASCII as G0.
 TEST(ScreenWriter, RestoresTheCursorOnlyWithAsciiAsG0) {
