@@ -65,11 +65,15 @@ struct Lookup {
   RepeatCapability capability;
 };
 
-RepeatCapability ReadEntry(int descriptor) {
+// Reads up to the file's size as fstat gave it (one read, as a rule), or to
+// one byte more than an entry may have.
+RepeatCapability ReadEntry(int descriptor, off_t fileSize) {
   static uint8_t entry[kMaximumTerminfoEntry + 1];  // one more, to know a file that is too long
+  const size_t wanted =
+      fileSize >= 0 && static_cast<size_t>(fileSize) < sizeof entry ? static_cast<size_t>(fileSize) : sizeof entry;
   size_t size = 0;
-  while (size < sizeof entry) {
-    const ssize_t got = read(descriptor, entry + size, sizeof entry - size);
+  while (size < wanted) {
+    const ssize_t got = read(descriptor, entry + size, wanted - size);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return RepeatCapability::kMalformed;
     if (got == 0) break;
@@ -85,7 +89,7 @@ Lookup LookInFile(const char* path) {
   if (descriptor < 0) return {false, RepeatCapability::kAbsent};
   struct stat status;
   const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-  const RepeatCapability capability = regular ? ReadEntry(descriptor) : RepeatCapability::kMalformed;
+  const RepeatCapability capability = regular ? ReadEntry(descriptor, status.st_size) : RepeatCapability::kMalformed;
   close(descriptor);
   return {true, capability};
 }
