@@ -8,6 +8,8 @@ namespace {
 
 constexpr uint8_t kDefaultColour = Pen::kDefaultColour;
 constexpr int kUnknown = -1;
+constexpr char kSaveCursor[] = "\0337";     // DECSC, ESC 7
+constexpr char kRestoreCursor[] = "\0338";  // DECRC, ESC 8
 
 // Unchanged cells between two changes are rewritten rather than skipped when
 // there are at most this many and rewriting them is shorter than a move (no
@@ -508,9 +510,7 @@ void Finish(Writer* writer, const Frame& frame) {
   if (writer->saved) {
     Trial restoring(*writer);
     DesignateG0(&restoring.writer, false);
-    restoring.bytes.append(
-        "\x1b"
-        "8");
+    restoring.bytes.append(kRestoreCursor);
     restoring.writer.cursor = frame.cursor;
     restoring.writer.pen = writer->savedPen;
     restoring.writer.saved = false;
@@ -599,23 +599,24 @@ void DrawChanges(Writer* writer, const Frame& frame) {
 }
 
 // Draws the changes of a frame, saving the cursor first where that is
-// shorter and the profile allows it: only on a full screen (inline, a line feed may scroll the saved
-// place away), with the cursor at a known place that is the frame's last,
-// and G0 ASCII. The rendition saved is the pen as it is, or the first cell's
-// when setting it before the save costs nothing more: the restore then
-// leaves the pen the frame draws with, and the next frame needs no new one.
+// shorter and the profile allows it: only on a full screen (inline, a line
+// feed may scroll the saved place away), with the cursor at a known place
+// that is the frame's last, and G0 ASCII. The rendition saved is the pen as
+// it is, or the first cell's when setting it before the save costs nothing
+// more: the restore then leaves the pen the frame draws with, and the next
+// frame needs no new one.
 void DrawFrame(Writer* writer, const Frame& frame) {
-  Trial plain(*writer);
-  DrawChanges(&plain.writer, frame);
   const Position at = writer->cursor;
   const NextChanges nextChanges(frame, writer->columns, writer->fullScreen);
   int firstRow = 0;
   while (firstRow < frame.rows && nextChanges.first[firstRow] == kUnknown) ++firstRow;
   if (!writer->fullScreen || !writer->maySave || writer->decGraphics || at.row != frame.cursor.row ||
       at.column != frame.cursor.column || firstRow == frame.rows) {
-    Adopt(writer, plain);
+    DrawChanges(writer, frame);
     return;
   }
+  Trial plain(*writer);
+  DrawChanges(&plain.writer, frame);
   Trial* best = &plain;
   Trial penFirst(*writer);
   SetPenFor(&penFirst.writer, frame.wanted[firstRow][nextChanges.first[firstRow]]);
@@ -623,9 +624,7 @@ void DrawFrame(Writer* writer, const Frame& frame) {
   const bool twoPens = !penFirst.bytes.empty();
   for (Trial* saving : {&penFirst, &penAsItIs}) {
     if (saving == &penAsItIs && !twoPens) break;
-    saving->bytes.append(
-        "\x1b"
-        "7");
+    saving->bytes.append(kSaveCursor);
     saving->writer.saved = true;
     saving->writer.savedPen = saving->writer.pen;
     DrawChanges(&saving->writer, frame);
