@@ -89,6 +89,49 @@ write("screen_writer", "last-column", [0x33, 24, 79, ord("#"), 0x1E]
 write("screen_writer", "inline-to-full", [0x00, 0, 0, ord(" "), 0x07]
       + step([run(1, 0, 35, ord("I"), 0x07, 0x01)], 2, 0) + step(menu_like, 21, 16, 8))
 
+# The character set byte's bit 2: the terminal has REP (in UTF-8, and in an
+# 8-bit Latin-1 locale with DEC graphics); cycle keys change a value and
+# leave the cursor where it was, which the writer saves and restores.
+cycle_keys = (step([run(7, 18, 12, ord("D"), 0x05, 0x11)], 21, 16)
+              + step([run(15, 29, 3, ord("P"), 0x05, 0x01)], 21, 16)
+              + step([run(18, 37, 3, ord("Y"), 0x05, 0x01), run(4, 0, 80, 205, 0x0F)], 21, 16))
+for charset in (0x00, 0x04, 0x05):
+    write("screen_writer", "cycle-keys-charset-%02x" % charset,
+          [0x03, charset, 21, 16, ord(" "), 0x07] + step(menu_like, 21, 16) + cycle_keys)
+write("screen_writer", "rep-runs-narrow", [0x63, 0x04, 9, 39, ord(" "), 0x07]
+      + step([run(0, 0, 40, ord("#"), 0x1E), run(1, 0, 39, ord("="), 0x1E), run(2, 0, 38, 205, 0x0F)], 9, 39)
+      + step([run(3, 1, 38, ord("a"), 0x07), run(4, 0, 78, 196, 0x07)], 9, 39))
+
+
+# Terminfo reader. Built mode (0): format, name size, booleans, numbers,
+# strings, the rep choice (0 absent, 1 cancelled, 2 xterm's, 3 other, 4
+# beyond the table, 5 unterminated), the other string's length and bytes,
+# the table's strings, and so on (terminfo_fuzz.cpp); raw mode (1): an entry
+# as tic writes one.
+for choice in range(6):
+    for wide in (0, 1):
+        write("terminfo", "built-choice-%d-format-%d" % (choice, wide),
+              [0, wide, 20, 38, 15, 245, choice, 5] + list(b"%p1%c") + [3, 2, 7, 3, 1, 4]
+              + [1] * 38 + list(range(30)) + [rng.randrange(256) for _ in range(300)] + [8, 0, 0, 0])
+
+
+def compiled_entry(names, rep, strings=200, magic=0o432):
+    table = b"\x1b[H\0" + (rep + b"\0" if rep is not None else b"")
+    offsets = [0xFFFF] * strings
+    offsets[10] = 0
+    if rep is not None:
+        offsets[121] = 4
+    data = struct.pack("<6H", magic, len(names) + 1, 3, 2, strings, len(table)) + names + b"\0" + b"\1\0\1"
+    if len(data) % 2:
+        data += b"\0"
+    data += struct.pack("<2H" if magic == 0o432 else "<2I", 80, 24)
+    return data + struct.pack("<%dH" % strings, *offsets) + table
+
+
+write("terminfo", "raw-xterm-like", b"\1" + compiled_entry(b"xterm-like|a test", b"%p1%c\x1b[%p2%{1}%-%db"))
+write("terminfo", "raw-wide-numbers", b"\1" + compiled_entry(b"wide|a test", b"%p1%c\x1b[%p2%{1}%-%db", magic=0o1036))
+write("terminfo", "raw-no-rep", b"\1" + compiled_entry(b"norep", None))
+write("terminfo", "raw-extended", b"\1" + compiled_entry(b"ext", b"\x1b[%p2%db", strings=130) + b"\0\x1e\2" * 20)
 
 # Setup program: flags (bits 0-1: 0 no file, 1 a file, 2 read-only, 3 a
 # directory; bit 2 format marks set right; bit 3 room for a save in the next

@@ -19,7 +19,11 @@
 // Latin-1 locale (bit 1: without DEC special graphics): the writer draws through that
 // locale's glyph table, the emulator reads 8-bit bytes, each cell must show
 // the table's glyph through the G0 set the table gives it, no byte 80-9F may
-// be written, and each step must end with ASCII as G0.
+// be written, and each step must end with ASCII as G0. With bit 2 the
+// terminal has REP, which libvterm implements as terminals do within a line
+// (and stops at its end, where xterm would wrap: the writer must reach
+// neither); DECSC and DECRC save and restore the position and the rendition,
+// but not the G0 designation, which the writer must not rely on.
 //
 // Input: flags (bit 0 first screen full, bit 1 first wanted screen full,
 // bit 2 first step a repaint, bit 3 wider terminal, bit 4 no back-colour
@@ -124,57 +128,154 @@ bool IsGlyph(uint32_t codePoint) {
   return false;
 }
 
-// The writer's bytes hold only CSI sequences of the kinds it uses (cursor
-// moves, SGR, ECH, ED, EL), CR, LF, BS and UTF-8 glyphs of code page 437;
-// through a glyph table, the designations of G0 and the table's bytes
-// instead of UTF-8, and ASCII as G0 at the end. On a terminal of `rows` rows
-// no CUP addresses a row below them.
-void CheckBytes(const std::string& bytes, int rows, const GlyphTable* glyphs) {
-  size_t at = 0;
-  bool decGraphics = false;
-  while (at < bytes.size()) {
+// Feeds the writer's bytes into the emulator one piece at a time, checking
+// them on the way. They hold only CSI sequences of the kinds the writer uses
+// (cursor moves, SGR, ECH, ED, EL, REP where the terminal has it), ESC 7 and
+// ESC 8, CR, LF, BS and UTF-8 glyphs of code page 437; through a glyph table,
+// the designations of G0 and the table's bytes instead of UTF-8, and ASCII
+// as G0 at the end. On a terminal of `rows` rows no CUP addresses a row below
+// them. REP comes only right after a glyph and never runs past the last
+// column drawn nor stops just before the terminal's last; ESC 7 only with ASCII as G0 and where no wrap can be pending
+// (a glyph written in the terminal's last column and no move since), ESC 8
+// only after it in the same frame and with ASCII as G0 again, as terminals
+// differ in whether they save the designation.
+class CheckedFeed {
+ public:
+  CheckedFeed(VirtualTerminal* emulator, const TerminalProfile& profile)
+      : emulator_(emulator), profile_(profile), glyphs_(profile.glyphs) {}
+
+  void Feed(const std::string& bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+      const size_t end = TokenEnd(bytes, at);
+      const std::string token = bytes.substr(at, end - at);
+      Check(token);
+      emulator_->Feed(token);
+      at = end;
+    }
+    if (decGraphics_) FuzzFailure("a frame leaves DEC special graphics as G0");
+  }
+
+ private:
+  size_t TokenEnd(const std::string& bytes, size_t at) const {
     const uint8_t byte = static_cast<uint8_t>(bytes[at]);
-    if (glyphs != nullptr && byte == 0x1B && at + 2 < bytes.size() && bytes[at + 1] == '(') {
-      if (bytes[at + 2] != '0' && bytes[at + 2] != 'B') FuzzFailure("a G0 set the writer has no use for");
-      decGraphics = bytes[at + 2] == '0';
-      at += 3;
-    } else if (glyphs != nullptr && byte >= 0x80) {
-      if (byte < 0xA0) FuzzFailure("a C1 byte reaches an 8-bit terminal");
-      ++at;
+    if (byte == 0x1B) {
+      if (at + 1 >= bytes.size()) FuzzFailure("an ESC at the end of the bytes");
+      if (bytes[at + 1] == '7' || bytes[at + 1] == '8') return at + 2;
+      if (glyphs_ != nullptr && bytes[at + 1] == '(') {
+        if (at + 2 >= bytes.size() || (bytes[at + 2] != '0' && bytes[at + 2] != 'B')) {
+          FuzzFailure("a G0 set the writer has no use for");
+        }
+        return at + 3;
+      }
+      if (bytes[at + 1] != '[') FuzzFailure("an ESC that begins no CSI sequence");
+      size_t end = at + 2;
+      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+      if (end >= bytes.size()) FuzzFailure("a CSI sequence cut short");
+      return end + 1;
+    }
+    if (byte < 0x80 || glyphs_ != nullptr) return at + 1;
+    const size_t length = byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3 : 0;
+    if (length == 0 || at + length > bytes.size()) FuzzFailure("a byte that is no UTF-8 glyph");
+    return at + length;
+  }
+
+  void Check(const std::string& token) {
+    const uint8_t byte = static_cast<uint8_t>(token[0]);
+    const VTermPos cursor = emulator_->Cursor();
+    if (byte == 0x1B && token.size() == 2) {
+      CheckSaveOrRestore(token[1] == '7');
+    } else if (byte == 0x1B && token[1] == '(') {
+      decGraphics_ = token[2] == '0';
+      lastWasGlyph_ = false;
     } else if (byte == 0x1B) {
-      if (at + 1 >= bytes.size() || bytes[at + 1] != '[') FuzzFailure("an ESC that begins no CSI sequence");
-      at += 2;
-      int first = 0;
-      bool inFirst = true;
-      while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) {
-        if (bytes[at] == ';') inFirst = false;
-        if (inFirst && first < 1000) first = first * 10 + (bytes[at] - '0');
-        ++at;
-      }
-      if (at >= bytes.size() || std::string("ABCDGHJKXm").find(bytes[at]) == std::string::npos) {
-        FuzzFailure("a CSI sequence the writer has no use for");
-      }
-      if (bytes[at] == 'H' && first > rows) FuzzFailure("a move to a row the terminal does not have");
-      ++at;
+      CheckSequence(token);
     } else if (byte == '\r' || byte == '\n' || byte == '\b') {
-      ++at;
+      Moved();
     } else if (byte < 0x20 || byte == 0x7F) {
       FuzzFailure("a control byte reaches the terminal raw");
+    } else if (glyphs_ != nullptr) {
+      if (byte >= 0x80 && byte < 0xA0) FuzzFailure("a C1 byte reaches an 8-bit terminal");
+      Glyph(cursor.col);
     } else {
-      const int length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3 : 0;
-      if (length == 0 || at + length > bytes.size()) FuzzFailure("a byte that is no UTF-8 glyph");
-      uint32_t codePoint = length == 1 ? byte : byte & (0x7F >> length);
-      for (int i = 1; i < length; ++i) {
-        const uint8_t next = static_cast<uint8_t>(bytes[at + i]);
+      uint32_t codePoint = token.size() == 1 ? byte : byte & (0x7F >> token.size());
+      for (size_t i = 1; i < token.size(); ++i) {
+        const uint8_t next = static_cast<uint8_t>(token[i]);
         if ((next & 0xC0) != 0x80) FuzzFailure("a byte that is no UTF-8 glyph");
         codePoint = codePoint << 6 | (next & 0x3F);
       }
-      if (glyphs == nullptr && !IsGlyph(codePoint)) FuzzFailure("a character that is no code page 437 glyph");
-      at += static_cast<size_t>(length);
+      if (!IsGlyph(codePoint)) FuzzFailure("a character that is no code page 437 glyph");
+      Glyph(cursor.col);
     }
   }
-  if (decGraphics) FuzzFailure("a frame leaves DEC special graphics as G0");
-}
+
+  void CheckSequence(const std::string& token) {
+    int first = 0;
+    bool inFirst = true;
+    bool given = false;
+    for (size_t at = 2; at + 1 < token.size(); ++at) {
+      if (token[at] == ';') inFirst = false;
+      if (inFirst && token[at] != ';' && first < 1000) {
+        first = first * 10 + (token[at] - '0');
+        given = true;
+      }
+    }
+    const char final = token.back();
+    if (std::string("ABCDGHJKXmb").find(final) == std::string::npos) {
+      FuzzFailure("a CSI sequence the writer has no use for");
+    }
+    if (final == 'H' && first > profile_.rows) FuzzFailure("a move to a row the terminal does not have");
+    if (final == 'b') {
+      if (!profile_.repeatsCharacters) FuzzFailure("REP on a terminal that may not have it");
+      if (!lastWasGlyph_) FuzzFailure("REP not right after the glyph it repeats");
+      const int count = given ? first : 1;
+      if (lastGlyphColumn_ + count >= profile_.columns) FuzzFailure("REP runs past the last column drawn");
+      lastGlyphColumn_ += count;
+      if (lastGlyphColumn_ == emulator_->columns() - 2) {
+        FuzzFailure("REP leaves the cursor in the last column, which libvterm takes as a wrap pending");
+      }
+      lastWasGlyph_ = false;
+      glyphSinceMove_ = true;
+      return;
+    }
+    lastWasGlyph_ = false;
+    if (final != 'm' && final != 'J' && final != 'K' && final != 'X') Moved();
+  }
+
+  void CheckSaveOrRestore(bool save) {
+    if (decGraphics_) FuzzFailure("the cursor saved or restored with DEC special graphics as G0");
+    if (save) {
+      if (glyphSinceMove_ && lastGlyphColumn_ == emulator_->columns() - 1) {
+        FuzzFailure("the cursor saved where a wrap may be pending");
+      }
+      saved_ = true;
+    } else {
+      if (!saved_) FuzzFailure("a cursor restored that this frame did not save");
+      Moved();
+    }
+    lastWasGlyph_ = false;
+  }
+
+  void Glyph(int column) {
+    lastWasGlyph_ = true;
+    glyphSinceMove_ = true;
+    lastGlyphColumn_ = column;
+  }
+
+  void Moved() {
+    lastWasGlyph_ = false;
+    glyphSinceMove_ = false;
+  }
+
+  VirtualTerminal* emulator_;
+  const TerminalProfile& profile_;
+  const GlyphTable* glyphs_;
+  bool decGraphics_ = false;
+  bool saved_ = false;
+  bool lastWasGlyph_ = false;    // the token just fed was a glyph
+  bool glyphSinceMove_ = false;  // a glyph or REP since the last cursor move
+  int lastGlyphColumn_ = 0;      // the column the last glyph or repeat went to
+};
 
 // Cells from a run: a start, a length in cells (row after row), a first
 // character byte and attribute, and how much each goes up from one cell to
@@ -256,6 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const GlyphTable latin1WithoutDec = Latin1Glyphs(false);
   const bool eightBit = (characterSet & 1) != 0;
   if (eightBit) profile.glyphs = (characterSet & 2) != 0 ? &latin1WithoutDec : &latin1WithDec;
+  profile.repeatsCharacters = (characterSet & 4) != 0;
   const GlyphTable* glyphs = profile.glyphs;
   VirtualTerminal emulator(rows, columns, profile.backColourErase, !eightBit);
 
@@ -297,8 +399,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       WriteScreenUpdate(shown, wanted, profile, &pen, &bytes);
     }
-    CheckBytes(bytes, profile.rows, glyphs);
-    emulator.Feed(bytes);
+    CheckedFeed(&emulator, profile).Feed(bytes);
 
     const int cursorRow = wanted.cursorRow < profile.rows ? wanted.cursorRow : profile.rows - 1;
     const int cursorColumn = wanted.cursorColumn < profile.columns ? wanted.cursorColumn : profile.columns - 1;

@@ -303,7 +303,9 @@ def drain(pty):
 def run_terminal_scenario(setup, terminal_snapshots, scenario, work):
     folder = os.path.join(work, "terminal", scenario.folder_name)
     prepare_folder(folder, scenario)
-    pty = SetupOnPty(setup, folder)
+    # libvterm keeps one saved cursor for DECSC and the alternate screen, as
+    # in vim's terminal, which says so as vim does.
+    pty = SetupOnPty(setup, folder, env=dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8", VIM_TERMINAL="1"))
     chunks = []
     try:
         for key in scenario.keys + [None]:

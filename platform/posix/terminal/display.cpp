@@ -138,6 +138,8 @@ bool UsesDecGraphics(const GlyphTable& table) {
 void StartDisplay(const char* codeset) {
   display.output.reserve(32768);
   display.profile.backColourErase = ErasesWithBackground();
+  display.profile.repeatsCharacters = RepeatsCharacters();
+  display.profile.savesCursorApart = KeepsSavedCursorsApart();
   if (CodesetIsUtf8(codeset)) return;
   BuildGlyphTable(codeset, HasDecSpecialGraphics(), &display.glyphs);
   display.profile.glyphs = &display.glyphs;

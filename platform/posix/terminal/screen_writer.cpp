@@ -8,6 +8,8 @@ namespace {
 
 constexpr uint8_t kDefaultColour = Pen::kDefaultColour;
 constexpr int kUnknown = -1;
+constexpr char kSaveCursor[] = "\0337";     // DECSC, ESC 7
+constexpr char kRestoreCursor[] = "\0338";  // DECRC, ESC 8
 
 // Unchanged cells between two changes are rewritten rather than skipped when
 // there are at most this many and rewriting them is shorter than a move (no
@@ -34,7 +36,27 @@ struct Writer {
   std::string* out;
   const GlyphTable* glyphs;  // null: UTF-8
   bool decGraphics;          // DEC special graphics is G0, not ASCII
+  bool repeats;              // REP may follow a glyph
+  bool maySave;              // DECSC and DECRC may be used
+  bool saved;                // ESC 7 saved the frame's last position, with ASCII as G0 and savedPen
+  Pen savedPen;
 };
+
+Writer MakeWriter(const TerminalProfile& profile, bool fullScreen, int columns, Position cursor, const Pen& pen,
+                  std::string* out) {
+  return {fullScreen,
+          profile.backColourErase,
+          columns,
+          cursor,
+          pen,
+          out,
+          profile.glyphs,
+          false,
+          profile.repeatsCharacters,
+          profile.savesCursorApart,
+          false,
+          Pen{}};
+}
 
 Pen PenOfAttribute(TextAttribute attribute, bool fullScreen) {
   Pen pen;
@@ -271,17 +293,43 @@ void AppendGlyph(Writer* writer, uint8_t character) {
   writer->out->append(glyph.bytes, glyph.length);
 }
 
-void WriteCell(Writer* writer, const Cell& cell) {
+void SetPenFor(Writer* writer, const Cell& cell) {
   if (IsBlank(cell.character)) {  // only the background shows
     SetBackground(writer, BackgroundOf(cell, writer->fullScreen));
   } else {
     SetPen(writer, PenOfAttribute(cell.attribute, writer->fullScreen));
   }
-  AppendGlyph(writer, cell.character);
-  ++writer->cursor.column;
-  // After the last column drawn the cursor waits for a wrap (or, on a wider
-  // terminal, stands beyond it): only an absolute column is safe.
+}
+
+// After the last column drawn the cursor waits for a wrap (or, on a wider
+// terminal, stands beyond it): only an absolute column is safe.
+void Advance(Writer* writer, int cells) {
+  writer->cursor.column += cells;
   if (writer->cursor.column >= writer->columns) writer->cursor.column = kUnknown;
+}
+
+void WriteCell(Writer* writer, const Cell& cell) {
+  SetPenFor(writer, cell);
+  AppendGlyph(writer, cell.character);
+  Advance(writer, 1);
+}
+
+// True when the terminal draws the two characters with the same bytes in
+// the same G0 set.
+bool SameGlyph(const Writer& writer, uint8_t a, uint8_t b) {
+  if (writer.glyphs == nullptr) return Cp437ToUnicode(a) == Cp437ToUnicode(b);
+  const TerminalGlyph& glyphA = writer.glyphs->glyphs[a];
+  const TerminalGlyph& glyphB = writer.glyphs->glyphs[b];
+  return glyphA.set == glyphB.set && glyphA.length == glyphB.length &&
+         memcmp(glyphA.bytes, glyphB.bytes, glyphA.length) == 0;
+}
+
+// True when REP right after `written` (drawn in the writer's pen) draws
+// `cell` as it is wanted.
+bool RepeatDraws(const Writer& writer, const Cell& written, const Cell& cell) {
+  if (!SameGlyph(writer, written.character, cell.character)) return false;
+  if (IsBlank(cell.character)) return BackgroundOf(cell, writer.fullScreen) == writer.pen.background;
+  return PenOfAttribute(cell.attribute, writer.fullScreen) == writer.pen;
 }
 
 // A writer that produces into its own string, from the state of another.
@@ -292,10 +340,10 @@ struct Trial {
 };
 
 void Adopt(Writer* writer, const Trial& trial) {
-  writer->out->append(trial.bytes);
-  writer->cursor = trial.writer.cursor;
-  writer->pen = trial.writer.pen;
-  writer->decGraphics = trial.writer.decGraphics;
+  std::string* out = writer->out;
+  out->append(trial.bytes);
+  *writer = trial.writer;
+  writer->out = out;
 }
 
 // Reaches `to` by a move, or, along the cursor's row, by rewriting the cells
@@ -322,6 +370,52 @@ size_t MoveCost(const Writer& writer, const Cell* wantedRow, Position to) {
   return trial.bytes.size();
 }
 
+// The next changed column of a row from `column` before `end`, or kUnknown.
+int NextChange(const Cell* shownRow, const Cell* wantedRow, int column, int end, bool fullScreen) {
+  for (; column < end; ++column) {
+    if (Changed(shownRow, wantedRow, column, fullScreen)) return column;
+  }
+  return kUnknown;
+}
+
+// Right after the cell at `column` was written: repeats it by REP over the
+// cells after it that look the same, up to the last of them that changed,
+// when that, with the move to the next change, is shorter than writing those
+// cells. Returns the last column drawn.
+int RepeatWhereShorter(Writer* writer, const Cell* shownRow, const Cell* wantedRow, int row, int column, int end,
+                       Position next) {
+  if (!writer->repeats || writer->cursor.column == kUnknown) return column;
+  const bool fullScreen = writer->fullScreen;
+  const Cell& written = wantedRow[column];
+  int lastChanged = column;
+  int runEnd = column + 1;
+  for (; runEnd < end && RepeatDraws(*writer, written, wantedRow[runEnd]); ++runEnd) {
+    if (Changed(shownRow, wantedRow, runEnd, fullScreen)) lastChanged = runEnd;
+  }
+  // libvterm (and so neovim's terminal) takes a wrap as pending once REP
+  // leaves the cursor in the last column, before anything is written there.
+  if (lastChanged == writer->columns - 2) --lastChanged;
+  const int count = lastChanged - column;
+  if (count <= 0) return column;
+  const int later = NextChange(shownRow, wantedRow, lastChanged + 1, end, fullScreen);
+  const Position after = later != kUnknown ? Position{row, later} : next;
+  Trial writing(*writer);
+  for (int cell = column + 1; cell <= lastChanged; ++cell) {
+    if (!Changed(shownRow, wantedRow, cell, fullScreen)) continue;
+    Reach(&writing.writer, wantedRow, {row, cell});
+    WriteCell(&writing.writer, wantedRow[cell]);
+  }
+  Trial repeating(*writer);
+  repeating.bytes = Sequence(count, 'b');
+  Advance(&repeating.writer, count);
+  if (repeating.bytes.size() + MoveCost(repeating.writer, wantedRow, after) >=
+      writing.bytes.size() + MoveCost(writing.writer, wantedRow, after)) {
+    return column;
+  }
+  Adopt(writer, repeating);
+  return lastChanged;
+}
+
 // Writes the changed cells of columns [begin, end) of one row. A run of
 // wanted blanks on one background is erased (ECH, or EL when it reaches the
 // end of the row) instead when that, with the move to `next` (the next
@@ -336,6 +430,7 @@ void DrawRowChanges(Writer* writer, const Cell* shownRow, const Cell* wantedRow,
     const uint8_t background = BackgroundOf(wanted, fullScreen);
     if (!IsBlank(wanted.character) || !CanErase(*writer, background)) {
       WriteCell(writer, wanted);
+      column = RepeatWhereShorter(writer, shownRow, wantedRow, row, column, end, next);
       continue;
     }
     int runEnd = column;
@@ -405,9 +500,27 @@ struct NextChanges {
   }
 };
 
+// Leaves the cursor where the frame has it and ASCII as G0: by a move, or by
+// restoring the position saved at the frame's start when that is shorter.
 void Finish(Writer* writer, const Frame& frame) {
   const Cell* cursorRow = frame.wanted[frame.cursor.row];
-  Reach(writer, cursorRow, frame.cursor);
+  Trial moving(*writer);
+  Reach(&moving.writer, cursorRow, frame.cursor);
+  DesignateG0(&moving.writer, false);
+  if (writer->saved) {
+    Trial restoring(*writer);
+    DesignateG0(&restoring.writer, false);
+    restoring.bytes.append(kRestoreCursor);
+    restoring.writer.cursor = frame.cursor;
+    restoring.writer.pen = writer->savedPen;
+    restoring.writer.saved = false;
+    if (restoring.bytes.size() < moving.bytes.size()) {
+      Adopt(writer, restoring);
+      return;
+    }
+  }
+  moving.writer.saved = false;
+  Adopt(writer, moving);
 }
 
 // Where the wanted cells from some place to the end of the frame are all
@@ -434,7 +547,7 @@ int BlankTailStart(const Writer& writer, const Frame& frame, uint8_t* background
 // a change in that tail to the end of the screen (ED): each row's first
 // change in the tail is a place to do so, and the shortest of these, or none,
 // is taken.
-void DrawFrame(Writer* writer, const Frame& frame) {
+void DrawChanges(Writer* writer, const Frame& frame) {
   const bool fullScreen = writer->fullScreen;
   uint8_t tailBackground = 0;
   const int columns = writer->columns;
@@ -456,10 +569,7 @@ void DrawFrame(Writer* writer, const Frame& frame) {
     if (row == tailStart / columns) split = tailStart % columns;
     if (row < tailStart / columns) split = columns;
     const Position next = nextChanges.after[row];
-    int tailChange = kUnknown;
-    for (int column = split; column < columns && tailChange == kUnknown; ++column) {
-      if (Changed(shownRow, wantedRow, column, fullScreen)) tailChange = column;
-    }
+    const int tailChange = NextChange(shownRow, wantedRow, split, columns, fullScreen);
     DrawRowChanges(writer, shownRow, wantedRow, row, 0, split,
                    tailChange != kUnknown ? Position{row, tailChange} : next);
     if (tailChange != kUnknown) {
@@ -486,6 +596,41 @@ void DrawFrame(Writer* writer, const Frame& frame) {
     writer->out->append(bestEnding);
     *writer = bestWriter;
   }
+}
+
+// Draws the changes of a frame, saving the cursor first where that is
+// shorter and the profile allows it: only on a full screen (inline, a line
+// feed may scroll the saved place away), with the cursor at a known place
+// that is the frame's last, and G0 ASCII. The rendition saved is the pen as
+// it is, or the first cell's when setting it before the save costs nothing
+// more: the restore then leaves the pen the frame draws with, and the next
+// frame needs no new one.
+void DrawFrame(Writer* writer, const Frame& frame) {
+  const Position at = writer->cursor;
+  const NextChanges nextChanges(frame, writer->columns, writer->fullScreen);
+  int firstRow = 0;
+  while (firstRow < frame.rows && nextChanges.first[firstRow] == kUnknown) ++firstRow;
+  if (!writer->fullScreen || !writer->maySave || writer->decGraphics || at.row != frame.cursor.row ||
+      at.column != frame.cursor.column || firstRow == frame.rows) {
+    DrawChanges(writer, frame);
+    return;
+  }
+  Trial plain(*writer);
+  DrawChanges(&plain.writer, frame);
+  Trial* best = &plain;
+  Trial penFirst(*writer);
+  SetPenFor(&penFirst.writer, frame.wanted[firstRow][nextChanges.first[firstRow]]);
+  Trial penAsItIs(*writer);
+  const bool twoPens = !penFirst.bytes.empty();
+  for (Trial* saving : {&penFirst, &penAsItIs}) {
+    if (saving == &penAsItIs && !twoPens) break;
+    saving->bytes.append(kSaveCursor);
+    saving->writer.saved = true;
+    saving->writer.savedPen = saving->writer.pen;
+    DrawChanges(&saving->writer, frame);
+    if (saving->bytes.size() < best->bytes.size()) best = saving;
+  }
+  Adopt(writer, *best);
 }
 
 int DrawnRows(const TerminalProfile& profile) {
@@ -564,7 +709,7 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
   const Position cursor = {ClampRow(shown.cursorRow, profile), ClampColumn(shown.cursorColumn, profile)};
   std::string changes;
   const int columns = DrawnColumns(profile);
-  Writer writer = {wanted.fullScreen, profile.backColourErase, columns, cursor, *pen, &changes, profile.glyphs, false};
+  Writer writer = MakeWriter(profile, wanted.fullScreen, columns, cursor, *pen, &changes);
   DrawFrame(&writer, FrameOf(&shown, wanted, profile));
   // A clear costs at least its own bytes and one for every cell it does not
   // leave right: worth trying only against an update longer than that.
@@ -574,15 +719,13 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
   }
   if (wanted.fullScreen && changes.size() > static_cast<size_t>(leftToDraw) + 4) {
     std::string cleared;
-    Writer clearing = {true, profile.backColourErase, columns, cursor, *pen, &cleared, profile.glyphs, false};
+    Writer clearing = MakeWriter(profile, true, columns, cursor, *pen, &cleared);
     DrawFullScreenAfterClear(&clearing, wanted, profile);
     if (cleared.size() < changes.size()) {
       changes.swap(cleared);
       writer.pen = clearing.pen;
-      writer.decGraphics = clearing.decGraphics;
     }
   }
-  DesignateG0(&writer, false);
   out->append(changes);
   *pen = writer.pen;
 }
@@ -590,21 +733,13 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
 void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalProfile& profile, Pen* pen,
                         std::string* out) {
   if (wanted.fullScreen) {
-    Writer writer = {
-        true, profile.backColourErase, DrawnColumns(profile), {kUnknown, kUnknown}, *pen, out, profile.glyphs, false};
+    Writer writer = MakeWriter(profile, true, DrawnColumns(profile), {kUnknown, kUnknown}, *pen, out);
     DrawFullScreenAfterClear(&writer, wanted, profile);
-    DesignateG0(&writer, false);
     *pen = writer.pen;
     return;
   }
-  Writer writer = {false,
-                   profile.backColourErase,
-                   DrawnColumns(profile),
-                   {ClampRow(cursorRow, profile), kUnknown},
-                   *pen,
-                   out,
-                   profile.glyphs,
-                   false};
+  Writer writer =
+      MakeWriter(profile, false, DrawnColumns(profile), {ClampRow(cursorRow, profile), kUnknown}, *pen, out);
   const Frame frame = FrameOf(nullptr, wanted, profile);
   Cell blank[kScreenColumns];
   for (Cell& cell : blank) cell = {' ', 0x07};
@@ -616,6 +751,5 @@ void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalP
     DrawRowChanges(&writer, blank, wanted.cells[row], row, 0, writer.columns, next);
   }
   Finish(&writer, frame);
-  DesignateG0(&writer, false);
   *pen = writer.pen;
 }

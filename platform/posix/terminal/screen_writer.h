@@ -16,6 +16,18 @@
 // DEC special graphics, every frame ends with ASCII designated as G0. A cell in
 // the last column drawn is written only as the last thing on its row, so the
 // terminal never wraps or scrolls because of it.
+//
+// A full-screen frame that leaves the cursor where it found it may, where the
+// profile allows it, save the
+// cursor first (DECSC, ESC 7) and restore it at the end (DECRC, ESC 8) in
+// place of a move back. DECRC gives back the graphic rendition saved with
+// the position, which the writer then has as its pen; it saves only with
+// ASCII as G0 and restores only after designating ASCII again, as not every
+// terminal saves the designation. Where the profile allows REP, a glyph is
+// followed by REP for the same cells after it: never past the last column
+// drawn nor up to the one before it (libvterm would then take a wrap as
+// pending), and only right after the glyph, so that whatever a terminal takes as
+// the character to repeat, it is the glyph, in the same rendition and set.
 #pragma once
 
 #include <stdint.h>
@@ -39,6 +51,11 @@ struct TerminalProfile {
   int columns = kScreenColumns;
   // The bytes of each glyph in the locale's character set; null: UTF-8.
   const GlyphTable* glyphs = nullptr;
+  // REP (CSI Ps b) repeats the glyph just written (terminal_type.h).
+  bool repeatsCharacters = false;
+  // DECSC on the alternate screen leaves the shell's saved cursor alone
+  // (terminal_type.h): the writer may save and restore the cursor.
+  bool savesCursorApart = true;
 };
 
 // The graphic rendition the terminal has now, as the writer last left it.

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "platform/posix/terminal/terminfo.h"
+
 bool UnderGnuScreen() {
   const char* sty = getenv("STY");
   return sty != nullptr && sty[0] != '\0';
@@ -38,4 +40,26 @@ bool HasDecSpecialGraphics() {
     if (strncmp(name, without, length) == 0 && (name[length] == '\0' || name[length] == '-')) return false;
   }
   return true;
+}
+
+namespace {
+
+bool EnvironmentSet(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+// vim sets VIM_TERMINAL in its terminal, neovim NVIM (NVIM_LISTEN_ADDRESS
+// before 0.9), emacs-libvterm INSIDE_EMACS to a value naming vterm.
+bool KeepsSavedCursorsApart() {
+  const char* emacs = getenv("INSIDE_EMACS");
+  return !EnvironmentSet("VIM_TERMINAL") && !EnvironmentSet("NVIM") && !EnvironmentSet("NVIM_LISTEN_ADDRESS") &&
+         (emacs == nullptr || strstr(emacs, "vterm") == nullptr);
+}
+
+bool RepeatsCharacters() {
+  if (UnderGnuScreen() || EnvironmentSet("TMUX")) return false;
+  return FindRepeatCapability(getenv("TERM")) == RepeatCapability::kEcma48;
 }

@@ -29,8 +29,10 @@ SETUP = None
 LATIN1 = "en_US.ISO-8859-1"
 DMP_DIRECTORY = 53  # offset of its length byte in TUNEYARD.CFG
 C1_BYTE = re.compile(rb"[\x80-\x9f]")
-DEC_RULE = re.compile(rb"\x1b\(0q{79}")
-ASCII_RULE = re.compile(rb"={79}")
+# The rule across the menu, its glyph repeated by REP where the terminal's
+# terminfo entry declares it (xterm-256color's and ansi's do).
+DEC_RULE = re.compile(rb"\x1b\(0(q{79}|q\x1b\[79b)")
+ASCII_RULE = re.compile(rb"(={79}|=\x1b\[79b)")
 
 
 def locale_exists(name):

@@ -67,6 +67,12 @@ std::vector<std::string> SequencesEndingIn(const std::string& bytes, char final)
   return found;
 }
 
+std::string LineEnds(int count) {
+  std::string ends;
+  for (int i = 0; i < count; ++i) ends += "\r\n";
+  return ends;
+}
+
 const Screen kFullBlank = BlankScreen(0x07, true);
 const Screen kInlineBlank = BlankScreen(0x07, false);
 
@@ -369,6 +375,130 @@ TEST(ScreenWriter, NarrowTerminalIsDrawnOnlyInItsColumns) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Update(c.shown, c.wanted, kReset, kFortyByTen), c.bytes);
   }
+}
+
+// A full-screen frame that puts the cursor back where it stood saves and
+// restores it when that is shorter than the move back; DECRC restores the
+// rendition saved with it, which is then the pen.
+TEST(ScreenWriter, SavesAndRestoresTheCursorWhereThatIsShorter) {
+  const Screen menu = MenuLikeScreen();
+  const Screen player = WithText(menu, 7, 18, "DMP Player  ", 0x05);
+  const Screen twoColours = WithText(WithText(menu, 10, 30, "ab", 0x05), 10, 32, "cd", 0x0E);
+  const Screen nearby = WithText(menu, 21, 20, "x", 0x09);
+  const Screen inlineMenu = WithText(WithCursor(kInlineBlank, 21, 16), 7, 18, "abc", 0x05);
+  const struct {
+    const char* what;
+    Screen shown;
+    Screen wanted;
+    Pen pen;
+    std::string bytes;
+    Pen after;
+  } cases[] = {
+      {"the pen of the change set before the save, kept by the restore", menu, player, MakePen(9, 0),
+       "\x1b[35m\x1b"
+       "7\x1b[8;19HDMP Player  \x1b"
+       "8",
+       MakePen(5, 0)},
+      {"the pen already right: save, move, text, restore", menu, WithText(menu, 15, 29, "Pro", 0x05), MakePen(5, 0),
+       "\x1b"
+       "7\x1b[16;30HPro\x1b"
+       "8",
+       MakePen(5, 0)},
+      {"the restore gives back the pen saved, not the last one drawn", menu, twoColours, MakePen(9, 0),
+       "\x1b[35m\x1b"
+       "7\x1b[11;31Hab\x1b[93mcd\x1b"
+       "8",
+       MakePen(5, 0)},
+      {"the pen not known: set in full before the save", menu, player, kUnknown,
+       "\x1b[0;35;40m\x1b"
+       "7\x1b[8;19HDMP Player  \x1b"
+       "8",
+       MakePen(5, 0)},
+      {"a short move back is shorter than the save", menu, nearby, MakePen(9, 0), "\x1b[4Cx\x1b[5D", MakePen(9, 0)},
+      {"the cursor moves: no save", menu, WithCursor(player, 21, 0), MakePen(5, 0), "\x1b[8;19HDMP Player  \x1b[22H",
+       MakePen(5, 0)},
+      {"inline: a line feed may scroll, no save", WithCursor(kInlineBlank, 21, 16), inlineMenu, MakePen(5, kDefault),
+       "\x1b[14A\x1b[2Cabc" + LineEnds(14) + "\x1b[17G", MakePen(5, kDefault)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pen pen = c.pen;
+    std::string out;
+    WriteScreenUpdate(c.shown, c.wanted, kXterm, &pen, &out);
+    EXPECT_EQ(out, c.bytes);
+    EXPECT_TRUE(pen == c.after);
+  }
+}
+
+// Where DECSC would take the place of the shell's saved cursor, the writer
+// moves back instead.
+TEST(ScreenWriter, NoSaveWhereTheTerminalKeepsOneSavedCursor) {
+  TerminalProfile oneSavedCursor;
+  oneSavedCursor.savesCursorApart = false;
+  const Screen menu = MenuLikeScreen();
+  EXPECT_EQ(Update(menu, WithText(menu, 15, 29, "Pro", 0x05), MakePen(5, 0), oneSavedCursor),
+            "\x1b[16;30HPro\x1b[22;17H");
+}
+
+// Not every terminal saves the G0 designation with the cursor: the writer
+// saves and restores only with ASCII as G0.
+TEST(ScreenWriter, RestoresTheCursorOnlyWithAsciiAsG0) {
+  GlyphTable latin1;
+  BuildGlyphTable("ISO-8859-1", true, &latin1);
+  TerminalProfile profile;
+  profile.glyphs = &latin1;
+  const Screen menu = MenuLikeScreen();
+  Pen pen = MakePen(15, 0);
+  std::string out;
+  WriteScreenUpdate(menu,
+                    WithText(menu, 15, 29,
+                             "\xcd\xcd"
+                             "a",
+                             0x0F),
+                    profile, &pen, &out);
+  EXPECT_EQ(out,
+            "\x1b"
+            "7\x1b[16;30H\x1b(0qq\x1b(Ba\x1b"
+            "8");
+}
+
+// Where the terminal has REP, a glyph is followed by REP for the same cells
+// after it when that is shorter: only in the same rendition, never past the
+// row's end nor up to the column before its last.
+TEST(ScreenWriter, RepeatsAGlyphWhereTheTerminalHasRep) {
+  TerminalProfile repeating;
+  repeating.repeatsCharacters = true;
+  GlyphTable latin1;
+  BuildGlyphTable("ISO-8859-1", true, &latin1);
+  TerminalProfile latin1Repeating = repeating;
+  latin1Repeating.glyphs = &latin1;
+  const std::string rule(80, '\xcd');
+  std::string doubleLine;
+  for (int i = 0; i < 3; ++i) doubleLine += "\xe2\x95\x90";
+  const struct {
+    const char* what;
+    TerminalProfile profile;
+    std::string text;  // code page 437, on row 4 from column 0, the cursor back at home
+    TextAttribute attribute;
+    std::string bytes;
+  } cases[] = {
+      {"a rule across the row", repeating, rule, 0x0F, "\x1b[5H\x1b[97m\xe2\x95\x90\x1b[79b\x1b[H"},
+      {"three of a glyph of three bytes", repeating, "\xcd\xcd\xcd", 0x0F, "\x1b[5H\x1b[97m\xe2\x95\x90\x1b[2b\x1b[H"},
+      {"five letters: REP no shorter", repeating, "aaaaa", 0x07, "\x1b[5Haaaaa\x1b[H"},
+      {"six letters", repeating, "aaaaaa", 0x07, "\x1b[5Ha\x1b[5b\x1b[H"},
+      {"no REP where the terminal may not have it", kXterm, "\xcd\xcd\xcd", 0x0F,
+       "\x1b[5H\x1b[97m" + doubleLine + "\x1b[H"},
+      {"up to the column before the last: one cell less", repeating, std::string(79, 'a') + "b", 0x07,
+       "\x1b[5Ha\x1b[77bab\x1b[H"},
+      {"in DEC special graphics", latin1Repeating, "\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd", 0x0F,
+       "\x1b[5H\x1b[97m\x1b(0q\x1b[7b\x1b[H\x1b(B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Update(kFullBlank, WithText(kFullBlank, 4, 0, c.text, c.attribute), MakePen(7, 0), c.profile), c.bytes);
+  }
+  const Screen twoColours = WithText(WithText(kFullBlank, 4, 0, "aaaaaa", 0x05), 4, 6, "aaaaaa", 0x0E);
+  EXPECT_EQ(Update(kFullBlank, twoColours, MakePen(7, 0), repeating), "\x1b[5H\x1b[35ma\x1b[5b\x1b[93ma\x1b[5b\x1b[H");
 }
 
 TEST(ScreenWriter, SmallChangesCostFewBytes) {

@@ -232,6 +232,27 @@ TEST(ScreenWriterInTerminal, TwentyFourRowsLeaveTheTwentyFifthAlone) {
   }
 }
 
+// With REP, which libvterm implements: on a terminal of the model's size,
+// on narrow ones (where the runs end at the terminal's last column) and
+// through an 8-bit table with DEC special graphics.
+TEST(ScreenWriterInTerminal, FullScreenWithRep) {
+  GlyphTable latin1;
+  BuildGlyphTable("ISO-8859-1", true, &latin1);
+  for (TerminalGlyph& glyph : latin1.glyphs) {
+    if (static_cast<uint8_t>(glyph.bytes[0]) == 0xFF) glyph = {{'y'}, 1, GlyphSet::kAscii};
+  }
+  const struct {
+    int rows, columns;
+    const GlyphTable* glyphs;
+  } cases[] = {{25, 80, nullptr}, {10, 40, nullptr}, {23, 79, nullptr}, {25, 80, &latin1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + (c.glyphs ? " in Latin-1" : ""));
+    TerminalProfile profile{c.rows, true, c.columns, c.glyphs, true};
+    VirtualTerminal terminal(c.rows, c.columns, true, c.glyphs == nullptr);
+    CheckFullScreenSequence(&terminal, profile);
+  }
+}
+
 // A terminal smaller than the model, of exactly the rows and columns drawn:
 // writing its last column must neither wrap nor scroll it, nor leave the
 // cursor where the writer does not expect it.
