@@ -87,12 +87,13 @@ std::string Letters(int first, int count) {
 
 // Oldest first across the end of the ring; what does not fit is lost.
 TEST(KeyQueue, HoldsUpToItsSizeInOrder) {
+  constexpr int kFirst = kKeyQueueSize - 56;
   KeyQueue queue{};
-  Take(&queue, Letters(0, 200));
+  Take(&queue, Letters(0, kFirst));
   Keystroke key;
   for (int i = 0; i < 150; ++i) ASSERT_TRUE(TakeQueuedKey(&queue, &key));
   EXPECT_EQ(KeystrokeCharacter(key), 'a' + 149 % 26);
-  Take(&queue, Letters(200, 250));  // 50 left, room for 206
+  Take(&queue, Letters(kFirst, 250));  // room for 206
   EXPECT_EQ(Characters(&queue), Letters(150, kKeyQueueSize));
 }
 
