@@ -299,13 +299,25 @@ Keystroke NamedKeystroke(NamedKey key, uint8_t modifiers) {
   return Make(0, scanCode != 0 ? scanCode : codes.plain);
 }
 
-// 0 for a character that no key of the table types.
-uint8_t ScanCodeOfCharacter(uint8_t character) {
+// The scan code of each ASCII character, from the key caps; 0 where no key
+// types it. A lookup, since every byte of a paste asks for one.
+struct CharacterScanCodes {
+  uint8_t codes[128];
+};
+
+constexpr CharacterScanCodes BuildCharacterScanCodes() {
+  CharacterScanCodes table = {};
   for (const KeyCap& cap : kKeyCaps) {
-    if (cap.plain == character || cap.shifted == character) return cap.scanCode;
+    table.codes[cap.plain] = cap.scanCode;
+    table.codes[cap.shifted] = cap.scanCode;
   }
-  return 0;
+  return table;
 }
+
+constexpr CharacterScanCodes kCharacterScanCodes = BuildCharacterScanCodes();
+
+// 0 for a character that no key of the table types.
+uint8_t ScanCodeOfCharacter(uint8_t character) { return character < 128 ? kCharacterScanCodes.codes[character] : 0; }
 
 // A printable ASCII character typed with Alt (sent as ESC and the character).
 Keystroke AltKeystroke(uint8_t character) {
