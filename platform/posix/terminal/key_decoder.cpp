@@ -319,6 +319,11 @@ constexpr CharacterScanCodes kCharacterScanCodes = BuildCharacterScanCodes();
 // 0 for a character that no key of the table types.
 uint8_t ScanCodeOfCharacter(uint8_t character) { return character < 128 ? kCharacterScanCodes.codes[character] : 0; }
 
+bool IsPrintableAscii(uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// A printable ASCII character typed as it is.
+Keystroke AsciiKeystroke(uint8_t character) { return Make(character, ScanCodeOfCharacter(character)); }
+
 // A printable ASCII character typed with Alt (sent as ESC and the character).
 Keystroke AltKeystroke(uint8_t character) {
   const uint8_t scanCode = ScanCodeOfCharacter(character);
@@ -486,14 +491,14 @@ void DropSequence(const KeyDecoder& dropped, Decoding* out) {
 }
 
 void StepGround(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
-  if (byte == kEscapeByte) {
+  if (IsPrintableAscii(byte)) {
+    Emit(out, AsciiKeystroke(byte));
+  } else if (byte == kEscapeByte) {
     BeginSequence(decoder, KeyDecoderState::kEscape, false);
   } else if (byte == 0x7F) {
     Emit(out, kControlKeystrokes[0x08]);
   } else if (byte < 0x20) {
     Emit(out, kControlKeystrokes[byte]);
-  } else if (byte < 0x80) {
-    Emit(out, Make(byte, ScanCodeOfCharacter(byte)));
   } else if (byte < 0xA0) {
     // The 8-bit CSI, SS3 and string introducers. In UTF-8 these bytes only
     // continue a character, so one that reaches the ground is invalid input
@@ -718,6 +723,9 @@ void Step(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
 }  // namespace
 
 DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, const KeyCharset* charset) {
+  // What most bytes are, a character typed between keys, without the walk
+  // through the states: a paste is mostly these.
+  if (decoder->state == KeyDecoderState::kGround && IsPrintableAscii(byte)) return {{AsciiKeystroke(byte)}, 1};
   Decoding out = {{}, charset};
   Step(decoder, byte, &out);
   return out.keys;

@@ -4,7 +4,7 @@ namespace {
 
 void QueueKeys(KeyQueue* queue, const DecodedKeys& decoded) {
   for (int i = 0; i < decoded.count && queue->count < kKeyQueueSize; ++i) {
-    queue->keys[(queue->first + queue->count++) % kKeyQueueSize] = decoded.keys[i];
+    queue->keys[KeyQueueIndex(queue->first + queue->count++)] = decoded.keys[i];
   }
 }
 
@@ -36,12 +36,4 @@ void TakeKeyTimeout(KeyQueue* queue, bool dropped) {
 void EndKeyInput(KeyQueue* queue, bool dropped) {
   queue->inputEnded = true;
   TakeKeyTimeout(queue, dropped);
-}
-
-bool TakeQueuedKey(KeyQueue* queue, Keystroke* key) {
-  if (queue->count == 0) return false;
-  *key = queue->keys[queue->first];
-  queue->first = (queue->first + 1) % kKeyQueueSize;
-  --queue->count;
-  return true;
 }
