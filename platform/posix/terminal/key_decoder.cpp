@@ -299,14 +299,8 @@ Keystroke NamedKeystroke(NamedKey key, uint8_t modifiers) {
   return Make(0, scanCode != 0 ? scanCode : codes.plain);
 }
 
-// The scan code of each ASCII character, from the key caps; 0 where no key
-// types it. A lookup, since every byte of a paste asks for one.
-struct CharacterScanCodes {
-  uint8_t codes[128];
-};
-
-constexpr CharacterScanCodes BuildCharacterScanCodes() {
-  CharacterScanCodes table = {};
+constexpr AsciiScanCodes BuildAsciiScanCodes() {
+  AsciiScanCodes table = {};
   for (const KeyCap& cap : kKeyCaps) {
     table.codes[cap.plain] = cap.scanCode;
     table.codes[cap.shifted] = cap.scanCode;
@@ -314,15 +308,8 @@ constexpr CharacterScanCodes BuildCharacterScanCodes() {
   return table;
 }
 
-constexpr CharacterScanCodes kCharacterScanCodes = BuildCharacterScanCodes();
-
 // 0 for a character that no key of the table types.
-uint8_t ScanCodeOfCharacter(uint8_t character) { return character < 128 ? kCharacterScanCodes.codes[character] : 0; }
-
-bool IsPrintableAscii(uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
-
-// A printable ASCII character typed as it is.
-Keystroke AsciiKeystroke(uint8_t character) { return Make(character, ScanCodeOfCharacter(character)); }
+uint8_t ScanCodeOfCharacter(uint8_t character) { return character < 128 ? kAsciiScanCodes.codes[character] : 0; }
 
 // A printable ASCII character typed with Alt (sent as ESC and the character).
 Keystroke AltKeystroke(uint8_t character) {
@@ -722,10 +709,10 @@ void Step(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
 
 }  // namespace
 
+// From the key caps, when the program is compiled.
+constexpr AsciiScanCodes kAsciiScanCodes = BuildAsciiScanCodes();
+
 DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, const KeyCharset* charset) {
-  // What most bytes are, a character typed between keys, without the walk
-  // through the states: a paste is mostly these.
-  if (decoder->state == KeyDecoderState::kGround && IsPrintableAscii(byte)) return {{AsciiKeystroke(byte)}, 1};
   Decoding out = {{}, charset};
   Step(decoder, byte, &out);
   return out.keys;
