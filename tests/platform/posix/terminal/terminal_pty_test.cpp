@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/posix/terminal/cp437.h"
+#include "platform/posix/terminal/key_queue.h"
 #include "platform/posix/terminal/view.h"
 #include "tests/platform/posix/terminal/screen_samples.h"
 #include "tests/platform/posix/terminal/virtual_terminal.h"
@@ -694,6 +696,30 @@ TEST(TerminalInPty, KeysWaitingAreReadBeforeTheScreenIsDrawn) {
   child.Send("q");
   ASSERT_TRUE(child.AwaitReport("modes restored"));
   child.AwaitEnd();
+}
+
+// A paste of many reads' worth is taken whole and in order: no key lost
+// where one read ends and the next begins, none lost to a full queue.
+TEST(TerminalInPty, APasteOfManyReadsIsTakenWholeAndInOrder) {
+  const struct {
+    char character;
+    const char* report;
+  } keys[] = {{'a', "key 1e61\n"}, {'s', "key 1f73\n"}, {'d', "key 2064\n"}, {'f', "key 2166\n"},
+              {'j', "key 246a\n"}, {'k', "key 256b\n"}, {'l', "key 266c\n"}};
+  std::string paste;
+  std::string reports = "presented\n";
+  for (size_t i = 0; paste.size() < 5 * kKeyReadSize; ++i) {
+    const auto& key = keys[(i * 31 + i / 13) % std::size(keys)];
+    paste += key.character;
+    reports += key.report;
+  }
+  PtyChild child("full");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  child.Send(paste + "q");
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+  EXPECT_EQ(child.report(), reports + "key 1071\nmodes restored\n");
 }
 
 // A present of what the terminal shows already writes nothing: between two
