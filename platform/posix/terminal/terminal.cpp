@@ -86,6 +86,7 @@ void Draw(bool beep) {
   if (waits[1].revents & POLLIN) DrainWakePipe();
   if (waits[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ReadInput();
 }
+
 }  // namespace
 
 bool TerminalIsAvailable() { return isatty(kInput) == 1 && isatty(STDOUT_FILENO) == 1; }
