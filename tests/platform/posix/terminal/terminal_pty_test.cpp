@@ -164,6 +164,26 @@ class PtyChild {
 
   void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
+  // Sends more bytes than the terminal may hold, taking what the child
+  // writes and reports meanwhile, so that neither side waits for the other.
+  bool SendWhileReading(const std::string& bytes) {
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t count = write(master_, bytes.data() + sent, bytes.size() - sent);
+      if (count > 0) {
+        sent += static_cast<size_t>(count);
+      } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
+        break;
+      } else if (errno == EAGAIN && !Pump()) {  // the terminal is full until the child reads on
+        break;
+      }
+    }
+    fcntl(master_, F_SETFL, flags);
+    return sent == bytes.size();
+  }
+
   // Reads on, a little at a time, until the child has reported this line.
   bool AwaitReportReadingSlowly(const std::string& line) {
     while (report_.find(line + "\n") == std::string::npos) {
@@ -716,7 +736,7 @@ TEST(TerminalInPty, APasteOfManyReadsIsTakenWholeAndInOrder) {
   PtyChild child("full");
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
-  child.Send(paste + "q");
+  ASSERT_TRUE(child.SendWhileReading(paste + "q"));
   ASSERT_TRUE(child.AwaitReport("modes restored"));
   child.AwaitEnd();
   EXPECT_EQ(child.report(), reports + "key 1071\nmodes restored\n");
