@@ -174,11 +174,10 @@ class PtyChild {
       const ssize_t count = write(master_, bytes.data() + sent, bytes.size() - sent);
       if (count > 0) {
         sent += static_cast<size_t>(count);
-      } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
-        break;
-      } else if (errno == EAGAIN && !Pump()) {  // the terminal is full until the child reads on
-        break;
+        continue;
       }
+      const bool full = count < 0 && errno == EAGAIN;  // until the child reads on
+      if (!(count < 0 && errno == EINTR) && !(full && Pump())) break;
     }
     fcntl(master_, F_SETFL, flags);
     return sent == bytes.size();
