@@ -101,7 +101,7 @@ void LeaveScreen(TextConsole* console) {
   SetForeground(console, kLightGrey);
   SetBackground(console, kBlack);
   ClearScreen(console);
-  PresentConsole(*console);
+  PresentConsole(console);
 }
 
 // What a command did: its value changed or kept, or a failed save told
@@ -170,6 +170,6 @@ int RunCommandLoop(TextConsole* console, ConfigRecord* record) {
     }
     if (result == CommandResult::kInputClosed) break;
   }
-  PresentConsole(*console);
+  PresentConsole(console);
   return kExitInputClosed;
 }

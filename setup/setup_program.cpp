@@ -29,7 +29,7 @@ int Refuse(TextConsole* console, const char* line1, const char* line2) {
   EndLine(console);
   WriteText(console, line2);
   EndLine(console);
-  PresentConsole(*console);
+  PresentConsole(console);
   return kExitBadFormat;
 }
 

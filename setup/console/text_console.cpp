@@ -95,6 +95,7 @@ void SetBackground(TextConsole* console, uint8_t value) {
 }
 
 void ClearScreen(TextConsole* console) {
+  console->modelHandedOver = false;
   for (int row = 0; row < kScreenRows; ++row) BlankRow(console, row);
   console->screen.cursorRow = 0;
   console->screen.cursorColumn = 0;
@@ -103,11 +104,13 @@ void ClearScreen(TextConsole* console) {
 
 void WriteChar(TextConsole* console, uint8_t character) {
   Screen& screen = console->screen;
+  if (character == kBell) {
+    PresentConsole(console);
+    PlatformBeep();
+    return;
+  }
+  console->modelHandedOver = false;
   switch (character) {
-    case kBell:
-      PresentConsole(*console);
-      PlatformBeep();
-      return;
     case kBackspace:
       if (screen.cursorColumn > 0) --screen.cursorColumn;
       return;
@@ -153,11 +156,14 @@ void EndLine(TextConsole* console) {
   WriteChar(console, kLineFeed);
 }
 
-void PresentConsole(const TextConsole& console) { PlatformPresent(console.screen); }
+void PresentConsole(TextConsole* console) {
+  PlatformPresent(console->screen);
+  console->modelHandedOver = true;
+}
 
 bool ReadKeystroke(TextConsole* console, Keystroke* key) {
   if (console->inputClosed) return false;
-  PresentConsole(*console);
+  if (!console->modelHandedOver) PresentConsole(console);
   if (PlatformReadKeystroke(key)) return true;
   console->inputClosed = true;
   return false;

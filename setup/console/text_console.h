@@ -1,8 +1,8 @@
 // TextConsole: the screen and keyboard of setup, kept as a model in memory.
 // Every write, wrap, scroll, clear, line edit and number read works on the
-// model; the platform is handed the model before every wait for a key, before
-// a beep and at the end of the program, so the display shows exactly the
-// model whenever the user can see it.
+// model; the platform is handed the model before every wait for a key that
+// follows a change of it, before a beep and at the end of the program, so the
+// display shows exactly the model whenever the user can see it.
 #pragma once
 
 #include <stdint.h>
@@ -24,6 +24,9 @@ struct TextConsole {
   uint8_t pendingScanCode;
   bool scanCodePending;  // the last key had no character: its scan code is next
   bool inputClosed;      // no key can come any more
+  // The platform has the model as it is now: a wait for a key need not hand
+  // it over again (a paste beyond the end of the line changes nothing).
+  bool modelHandedOver;
 };
 
 // Takes the screen as the display shows it; the current attribute becomes the
@@ -52,10 +55,11 @@ void WriteUnsigned(TextConsole* console, uint32_t value);
 void EndLine(TextConsole* console);
 
 // Hands the model to the platform.
-void PresentConsole(const TextConsole& console);
+void PresentConsole(TextConsole* console);
 
-// Presents the screen and waits for one whole keystroke (character and scan
-// code). Returns false when no key can come any more.
+// Presents the screen if it changed since it was last handed over, and waits
+// for one whole keystroke (character and scan code). Returns false when no key
+// can come any more.
 bool ReadKeystroke(TextConsole* console, Keystroke* key);
 
 // Reads one key without echo: a character key gives its code, a key without a

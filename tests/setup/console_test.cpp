@@ -122,13 +122,30 @@ TEST_F(TextConsoleTest, ReadKeySplitsKeysWithoutACharacterIntoZeroAndScanCode) {
   uint8_t code = 0xFF;
   const uint8_t expected[] = {'a', 0, 65, 3};
   for (uint8_t e : expected) {
+    WriteChar(&console, '.');
     ASSERT_TRUE(ReadKey(&console, &code));
     EXPECT_EQ(code, e);
   }
+  WriteChar(&console, '.');
   EXPECT_FALSE(ReadKey(&console, &code));
   EXPECT_TRUE(console.inputClosed);
-  // The screen is shown before each wait for a key, not before the scan code.
+  // The changed screen is shown before each wait for a key, not before the
+  // scan code.
   EXPECT_EQ(fake::Platform().presented.size(), 4u);
+}
+
+// Keys that change nothing (a paste beyond the end of the line) hand the
+// model over again only once it has changed.
+TEST_F(TextConsoleTest, AnUnchangedScreenIsHandedOverOnce) {
+  fake::TypeText("ab");
+  Keystroke key = 0;
+  ASSERT_TRUE(ReadKeystroke(&console, &key));
+  ASSERT_TRUE(ReadKeystroke(&console, &key));
+  EXPECT_EQ(fake::Platform().presented.size(), 1u);
+  WriteChar(&console, 'x');
+  EXPECT_FALSE(ReadKeystroke(&console, &key));
+  ASSERT_EQ(fake::Platform().presented.size(), 2u);
+  EXPECT_EQ(fake::Platform().presented.back().cells[0][0].character, 'x');
 }
 
 }  // namespace

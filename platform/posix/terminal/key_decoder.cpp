@@ -299,13 +299,17 @@ Keystroke NamedKeystroke(NamedKey key, uint8_t modifiers) {
   return Make(0, scanCode != 0 ? scanCode : codes.plain);
 }
 
-// 0 for a character that no key of the table types.
-uint8_t ScanCodeOfCharacter(uint8_t character) {
+constexpr AsciiScanCodes BuildAsciiScanCodes() {
+  AsciiScanCodes table = {};
   for (const KeyCap& cap : kKeyCaps) {
-    if (cap.plain == character || cap.shifted == character) return cap.scanCode;
+    table.codes[cap.plain] = cap.scanCode;
+    table.codes[cap.shifted] = cap.scanCode;
   }
-  return 0;
+  return table;
 }
+
+// 0 for a character that no key of the table types.
+uint8_t ScanCodeOfCharacter(uint8_t character) { return character < 128 ? kAsciiScanCodes.codes[character] : 0; }
 
 // A printable ASCII character typed with Alt (sent as ESC and the character).
 Keystroke AltKeystroke(uint8_t character) {
@@ -474,14 +478,14 @@ void DropSequence(const KeyDecoder& dropped, Decoding* out) {
 }
 
 void StepGround(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
-  if (byte == kEscapeByte) {
+  if (IsPrintableAscii(byte)) {
+    Emit(out, AsciiKeystroke(byte));
+  } else if (byte == kEscapeByte) {
     BeginSequence(decoder, KeyDecoderState::kEscape, false);
   } else if (byte == 0x7F) {
     Emit(out, kControlKeystrokes[0x08]);
   } else if (byte < 0x20) {
     Emit(out, kControlKeystrokes[byte]);
-  } else if (byte < 0x80) {
-    Emit(out, Make(byte, ScanCodeOfCharacter(byte)));
   } else if (byte < 0xA0) {
     // The 8-bit CSI, SS3 and string introducers. In UTF-8 these bytes only
     // continue a character, so one that reaches the ground is invalid input
@@ -704,6 +708,9 @@ void Step(KeyDecoder* decoder, uint8_t byte, Decoding* out) {
 }
 
 }  // namespace
+
+// From the key caps, when the program is compiled.
+constexpr AsciiScanCodes kAsciiScanCodes = BuildAsciiScanCodes();
 
 DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, const KeyCharset* charset) {
   Decoding out = {{}, charset};

@@ -60,6 +60,26 @@ struct DecodedKeys {
 // Bytes 80 to 9F stay the 8-bit controls they are in every set.
 DecodedKeys DecodeKeyByte(KeyDecoder* decoder, uint8_t byte, const KeyCharset* charset = nullptr);
 
+// The scan code of each ASCII character: the key of the US keyboard that
+// types it, 0 where none does.
+struct AsciiScanCodes {
+  uint8_t codes[128];
+};
+extern const AsciiScanCodes kAsciiScanCodes;
+
+inline bool IsPrintableAscii(uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// True for what most bytes of a paste are, a printable ASCII character
+// between keys: DecodeKeyByte then gives just AsciiKeystroke(byte) and
+// leaves the decoder as it is, which a caller may take without the call.
+inline bool IsTypedAscii(const KeyDecoder& decoder, uint8_t byte) {
+  return decoder.state == KeyDecoderState::kGround && IsPrintableAscii(byte);
+}
+
+inline Keystroke AsciiKeystroke(uint8_t character) {
+  return static_cast<Keystroke>((kAsciiScanCodes.codes[character] << 8) | character);
+}
+
 // Reports that no byte followed within the Esc timeout (about 25 ms): a
 // pending ESC becomes the Esc key, an ESC introducer with nothing after it
 // (ESC [, ESC O, ESC ], ESC P, ESC X, ESC ^, ESC _) the Alt key that sends it,

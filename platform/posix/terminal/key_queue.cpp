@@ -2,30 +2,31 @@
 
 namespace {
 
-void QueueKeys(KeyQueue* queue, const DecodedKeys& decoded) {
-  for (int i = 0; i < decoded.count && queue->count < kKeyQueueSize; ++i) {
-    queue->keys[(queue->first + queue->count++) % kKeyQueueSize] = decoded.keys[i];
+// Queues the key (lost when the queue is full) or drops it; a dropped
+// kLeaveKey ends the input and empties the queue.
+void TakeKey(KeyQueue* queue, Keystroke key, bool dropped) {
+  if (!dropped) {
+    if (queue->count < kKeyQueueSize) queue->keys[KeyQueueIndex(queue->first + queue->count++)] = key;
+  } else if (KeystrokeCharacter(key) == kLeaveKey) {
+    queue->inputEnded = true;
+    queue->count = 0;
   }
 }
 
 void TakeDecodedKeys(KeyQueue* queue, const DecodedKeys& decoded, bool dropped) {
-  if (!dropped) {
-    QueueKeys(queue, decoded);
-    return;
-  }
-  for (int i = 0; i < decoded.count; ++i) {
-    if (KeystrokeCharacter(decoded.keys[i]) == kLeaveKey) {
-      queue->inputEnded = true;
-      queue->count = 0;
-    }
-  }
+  for (int i = 0; i < decoded.count; ++i) TakeKey(queue, decoded.keys[i], dropped);
 }
 
 }  // namespace
 
 void TakeKeyBytes(KeyQueue* queue, const uint8_t* bytes, size_t count, bool dropped) {
   for (size_t i = 0; i < count && !queue->inputEnded; ++i) {
-    TakeDecodedKeys(queue, DecodeKeyByte(&queue->decoder, bytes[i], queue->charset), dropped);
+    const uint8_t byte = bytes[i];
+    if (IsTypedAscii(queue->decoder, byte)) {
+      TakeKey(queue, AsciiKeystroke(byte), dropped);
+    } else {
+      TakeDecodedKeys(queue, DecodeKeyByte(&queue->decoder, byte, queue->charset), dropped);
+    }
   }
 }
 
@@ -36,12 +37,4 @@ void TakeKeyTimeout(KeyQueue* queue, bool dropped) {
 void EndKeyInput(KeyQueue* queue, bool dropped) {
   queue->inputEnded = true;
   TakeKeyTimeout(queue, dropped);
-}
-
-bool TakeQueuedKey(KeyQueue* queue, Keystroke* key) {
-  if (queue->count == 0) return false;
-  *key = queue->keys[queue->first];
-  queue->first = (queue->first + 1) % kKeyQueueSize;
-  --queue->count;
-  return true;
 }

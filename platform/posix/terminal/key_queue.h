@@ -10,11 +10,13 @@
 #include "platform/posix/terminal/key_decoder.h"
 #include "setup/setup_platform.h"
 
-constexpr int kKeyQueueSize = 256;
-// The most bytes given to TakeKeyBytes at once. Bytes are read only when the
-// queue is empty, so all their keys fit.
-constexpr size_t kKeyReadSize = 64;
-static_assert(kKeyQueueSize >= static_cast<int>(kKeyReadSize) * kMostDecodedKeys, "one read fits the key queue");
+// The most bytes given to TakeKeyBytes at once: as much as a pseudo-terminal
+// holds for its reader (Linux keeps 4 KiB), so that a paste takes one read
+// for each time the terminal fills up. Bytes are read only when the queue is
+// empty, and the queue holds every key one read may complete.
+constexpr size_t kKeyReadSize = 4096;
+constexpr int kKeyQueueSize = static_cast<int>(kKeyReadSize) * kMostDecodedKeys;
+static_assert((kKeyQueueSize & (kKeyQueueSize - 1)) == 0, "a ring index is a mask");
 
 // How long a byte that may begin a sequence (a lone ESC, most often) waits
 // for the rest before TakeKeyTimeout makes it a key: a terminal sends a
@@ -47,5 +49,15 @@ void TakeKeyTimeout(KeyQueue* queue, bool dropped);
 // counts.
 void EndKeyInput(KeyQueue* queue, bool dropped);
 
-// Takes the oldest key queued; false when there is none.
-bool TakeQueuedKey(KeyQueue* queue, Keystroke* key);
+// The place in the ring of the key `position` keys after its start.
+inline int KeyQueueIndex(int position) { return position & (kKeyQueueSize - 1); }
+
+// Takes the oldest key queued; false when there is none. Inline: it is the
+// step of every key read.
+inline bool TakeQueuedKey(KeyQueue* queue, Keystroke* key) {
+  if (queue->count == 0) return false;
+  *key = queue->keys[queue->first];
+  queue->first = KeyQueueIndex(queue->first + 1);
+  --queue->count;
+  return true;
+}

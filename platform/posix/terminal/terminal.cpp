@@ -62,6 +62,31 @@ void Draw(bool beep) {
   DrawPresentedScreen(beep);
 }
 
+// With the queue empty: takes what input is there, or else draws and waits
+// for input, the Esc timeout or a signal; the queue may still be empty after.
+// Not inlined, so that a key already queued is taken without its frame.
+[[gnu::noinline]] void AwaitKeys() {
+  struct pollfd waits[2] = {{kInput, POLLIN, 0}, {WakePipe(), POLLIN, 0}};
+  const nfds_t count = WakePipe() >= 0 ? 2 : 1;
+  int ready = poll(waits, count, 0);
+  if (ready == 0) {  // about to wait: the screen must be what the program last presented
+    Draw(false);
+    if (keys.count > 0 || keys.inputEnded) return;  // typed while the cursor colour was asked
+    const int timeout = KeyDecoderIsWaiting(keys.decoder) ? kEscapeTimeoutMilliseconds : -1;
+    ready = poll(waits, count, timeout);
+  }
+  if (ready < 0) {
+    if (errno != EINTR) EndKeyInput(&keys, ModelIsHidden());
+    return;
+  }
+  if (ready == 0) {
+    TakeKeyTimeout(&keys, ModelIsHidden());
+    return;
+  }
+  if (waits[1].revents & POLLIN) DrainWakePipe();
+  if (waits[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ReadInput();
+}
+
 }  // namespace
 
 bool TerminalIsAvailable() { return isatty(kInput) == 1 && isatty(STDOUT_FILENO) == 1; }
@@ -92,29 +117,11 @@ void PlatformBreakCheckingOff() {
 }
 
 bool PlatformReadKeystroke(Keystroke* key) {
-  for (;;) {
-    if (TakeQueuedKey(&keys, key)) return true;
+  while (!TakeQueuedKey(&keys, key)) {
     if (keys.inputEnded) return false;
-    struct pollfd waits[2] = {{kInput, POLLIN, 0}, {WakePipe(), POLLIN, 0}};
-    const nfds_t count = WakePipe() >= 0 ? 2 : 1;
-    int ready = poll(waits, count, 0);
-    if (ready == 0) {  // about to wait: the screen must be what the program last presented
-      Draw(false);
-      if (keys.count > 0 || keys.inputEnded) continue;  // typed while the cursor colour was asked
-      const int timeout = KeyDecoderIsWaiting(keys.decoder) ? kEscapeTimeoutMilliseconds : -1;
-      ready = poll(waits, count, timeout);
-    }
-    if (ready < 0) {
-      if (errno != EINTR) EndKeyInput(&keys, ModelIsHidden());
-      continue;
-    }
-    if (ready == 0) {
-      TakeKeyTimeout(&keys, ModelIsHidden());
-      continue;
-    }
-    if (waits[1].revents & POLLIN) DrainWakePipe();
-    if (waits[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) ReadInput();
+    AwaitKeys();
   }
+  return true;
 }
 
 void PlatformEnd() {

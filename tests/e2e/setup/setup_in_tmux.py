@@ -308,6 +308,28 @@ class SetupInTmux(TmuxCase):
         self.leave("y")
         self.assertEqual(self.config()[53:79], b"\x19" + b"Q" * 25)
 
+    def test_a_paste_of_many_reads_keeps_the_first_126_characters(self):
+        # 100 KB through a tmux buffer, as a user pastes: the line takes its
+        # first 126 characters, echoed over two rows, the field the first 25.
+        letters = "abcdefghijklmnopqrstuvwxyz" * 3939
+        buffer = os.path.join(self.directory, ".paste")
+        with open(buffer, "w") as f:
+            f.write(letters)
+        session = self.start_at_menu()
+        session.type("2")
+        session.wait_for("Enter your DMP directory: ")
+        session.tmux("load-buffer", buffer)
+        session.tmux("paste-buffer", "-t", "0")
+        session.wait_for(letters[54:126])
+        rows = session.rows()
+        prompt = next(i for i, row in enumerate(rows) if row.startswith("Enter your DMP directory: "))
+        self.assertEqual(rows[prompt], "Enter your DMP directory: " + letters[:54])
+        self.assertEqual(rows[prompt + 1].rstrip(), letters[54:126])
+        session.type("\r")
+        session.wait_for("2) DMP Directory: " + letters[:25].upper())
+        self.leave("y")
+        self.assertEqual(self.config()[53:79], b"\x19" + letters[:25].upper().encode())
+
     def test_control_bytes_in_a_hand_made_file_show_as_glyphs(self):
         damaged = bytearray(DEFAULT_FILE)
         damaged[53:61] = b"\xff\x1b[2J\x07\r\n"  # length above 25, then ESC [ 2 J BEL CR LF

@@ -83,6 +83,28 @@ TEST(KeyDecoder, EveryControlAndPrintableByteIsItsOwnCharacterCode) {
   }
 }
 
+// A reader may take a typed ASCII character without calling the decoder:
+// for such a byte the decoder gives AsciiKeystroke and stays between keys. Every
+// printable byte between keys is one; no byte inside a sequence is.
+TEST(KeyDecoder, TypedAsciiIsWhatTheDecoderGives) {
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const uint8_t b = static_cast<uint8_t>(byte);
+    KeyDecoder decoder{};
+    EXPECT_EQ(IsTypedAscii(decoder, b), byte >= 0x20 && byte < 0x7F);
+    if (!IsTypedAscii(decoder, b)) continue;
+    const DecodedKeys decoded = DecodeKeyByte(&decoder, b);
+    ASSERT_EQ(decoded.count, 1);
+    EXPECT_EQ(decoded.keys[0], AsciiKeystroke(b));
+    EXPECT_EQ(decoder.state, KeyDecoderState::kGround);
+    for (const char* prefix : {"\x1b", "\x1b[", "\x1b]", "\xc3"}) {
+      KeyDecoder inside{};
+      for (const char* c = prefix; *c != '\0'; ++c) DecodeKeyByte(&inside, static_cast<uint8_t>(*c));
+      EXPECT_FALSE(IsTypedAscii(inside, b)) << prefix;
+    }
+  }
+}
+
 TEST(KeyDecoder, FunctionKeysGiveBiosScanCodes) {
   // clang-format off
   ExpectDecodes({

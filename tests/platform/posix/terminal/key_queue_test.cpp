@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,28 @@ TEST(KeyQueue, KeysComeOutInTheOrderTyped) {
   Take(&queue, "\003c");
   EXPECT_EQ(Characters(&queue), "ab\003c");  // Ctrl-C is an ordinary key while the model shows
   EXPECT_FALSE(queue.inputEnded);
+}
+
+// Typed ASCII characters, which the queue takes without the decoder, come
+// out as the decoder gives them, before, inside and after sequences, UTF-8
+// and control strings, in one read or split anywhere.
+TEST(KeyQueue, TakesTheKeysTheDecoderGives) {
+  const std::string bytes = std::string("ab\x1b[Ac\xc3\xa9") + "d\x1bx\x1b]0;t\x07" + "e\x1b\x1b\x01" + "f~ \x7f\r";
+  KeyDecoder decoder{};
+  std::vector<Keystroke> decoded;
+  for (char byte : bytes) {
+    const DecodedKeys keys = DecodeKeyByte(&decoder, static_cast<uint8_t>(byte));
+    decoded.insert(decoded.end(), keys.keys, keys.keys + keys.count);
+  }
+  for (size_t split = 0; split <= bytes.size(); ++split) {
+    SCOPED_TRACE(split);
+    KeyQueue queue{};
+    Take(&queue, bytes.substr(0, split));
+    Take(&queue, bytes.substr(split));
+    std::vector<Keystroke> queued;
+    for (Keystroke key; TakeQueuedKey(&queue, &key);) queued.push_back(key);
+    EXPECT_EQ(queued, decoded);
+  }
 }
 
 TEST(KeyQueue, LoneEscIsAKeyAfterTheTimeout) {
@@ -87,12 +110,13 @@ std::string Letters(int first, int count) {
 
 // Oldest first across the end of the ring; what does not fit is lost.
 TEST(KeyQueue, HoldsUpToItsSizeInOrder) {
+  constexpr int kFirst = kKeyQueueSize - 56;
   KeyQueue queue{};
-  Take(&queue, Letters(0, 200));
+  Take(&queue, Letters(0, kFirst));
   Keystroke key;
   for (int i = 0; i < 150; ++i) ASSERT_TRUE(TakeQueuedKey(&queue, &key));
   EXPECT_EQ(KeystrokeCharacter(key), 'a' + 149 % 26);
-  Take(&queue, Letters(200, 250));  // 50 left, room for 206
+  Take(&queue, Letters(kFirst, 250));  // room for 206
   EXPECT_EQ(Characters(&queue), Letters(150, kKeyQueueSize));
 }
 

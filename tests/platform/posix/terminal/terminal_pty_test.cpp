@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/posix/terminal/cp437.h"
+#include "platform/posix/terminal/key_queue.h"
 #include "platform/posix/terminal/view.h"
 #include "tests/platform/posix/terminal/screen_samples.h"
 #include "tests/platform/posix/terminal/virtual_terminal.h"
@@ -161,6 +163,25 @@ class PtyChild {
   }
 
   void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  // Sends more bytes than the terminal may hold, taking what the child
+  // writes and reports meanwhile, so that neither side waits for the other.
+  bool SendWhileReading(const std::string& bytes) {
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t count = write(master_, bytes.data() + sent, bytes.size() - sent);
+      if (count > 0) {
+        sent += static_cast<size_t>(count);
+        continue;
+      }
+      const bool full = count < 0 && errno == EAGAIN;  // until the child reads on
+      if (!(count < 0 && errno == EINTR) && !(full && Pump())) break;
+    }
+    fcntl(master_, F_SETFL, flags);
+    return sent == bytes.size();
+  }
 
   // Reads on, a little at a time, until the child has reported this line.
   bool AwaitReportReadingSlowly(const std::string& line) {
@@ -694,6 +715,30 @@ TEST(TerminalInPty, KeysWaitingAreReadBeforeTheScreenIsDrawn) {
   child.Send("q");
   ASSERT_TRUE(child.AwaitReport("modes restored"));
   child.AwaitEnd();
+}
+
+// A paste of many reads' worth is taken whole and in order: no key lost
+// where one read ends and the next begins, none lost to a full queue.
+TEST(TerminalInPty, APasteOfManyReadsIsTakenWholeAndInOrder) {
+  const struct {
+    char character;
+    const char* report;
+  } keys[] = {{'a', "key 1e61\n"}, {'s', "key 1f73\n"}, {'d', "key 2064\n"}, {'f', "key 2166\n"},
+              {'j', "key 246a\n"}, {'k', "key 256b\n"}, {'l', "key 266c\n"}};
+  std::string paste;
+  std::string reports = "presented\n";
+  for (size_t i = 0; paste.size() < 5 * kKeyReadSize; ++i) {
+    const auto& key = keys[(i * 31 + i / 13) % std::size(keys)];
+    paste += key.character;
+    reports += key.report;
+  }
+  PtyChild child("full");
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.AwaitScreen(ShowsTheMenu));
+  ASSERT_TRUE(child.SendWhileReading(paste + "q"));
+  ASSERT_TRUE(child.AwaitReport("modes restored"));
+  child.AwaitEnd();
+  EXPECT_EQ(child.report(), reports + "key 1071\nmodes restored\n");
 }
 
 // A present of what the terminal shows already writes nothing: between two
