@@ -31,13 +31,6 @@ cpu_ns() {
   awk '{ sum += $1 } END { printf "%.0f\n", sum }' /proc/"$1"/task/*/schedstat
 }
 
-weston_pid=""
-end_bench() {
-  [ -z "$weston_pid" ] || { kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null || true; }
-  end_session
-}
-trap end_bench EXIT
-
 # Builds a bench tool from the project's sources: output, then sources
 # (relative to the root) and compiler flags.
 build_tool() {
@@ -115,24 +108,15 @@ sed -n 's/^notice: /pixels:       /p' "$session_dir/notice.err"
 for pid in $openbox_pid $xvfb_pid; do kill "$pid" && wait "$pid" 2>/dev/null || true; done
 openbox_pid=""
 start_display "$BENCH_SCREEN" 24 bare
-runtime_dir="$session_dir/runtime"
-mkdir -m 700 "$runtime_dir"
-XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so \
-  --width="${BENCH_SCREEN%x*}" --height="${BENCH_SCREEN#*x}" --socket=notice-bench --idle-time=0 \
-  >"$session_dir/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 200); do
-  [ -S "$runtime_dir/notice-bench" ] && break
-  kill -0 "$weston_pid" 2>/dev/null || fail "weston ended at start: $(tail -3 "$session_dir/weston.log")"
-  sleep 0.05
-done
+start_weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so \
+  --width="${BENCH_SCREEN%x*}" --height="${BENCH_SCREEN#*x}"
 label="Wayland (weston, notice's layer):"
 wayland_env=()
 if ! readelf -d "$NOTICE" | grep -q "NEEDED.*libwayland-client"; then
   label="Wayland (weston, SDL, accel=1):"
   wayland_env=(SDL_FRAMEBUFFER_ACCELERATION=1)
 fi
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=notice-bench "${wayland_env[@]}" \
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$wayland_socket" "${wayland_env[@]}" \
   NOTICE_PIXEL_COUNTS= "$NOTICE" 2>"$session_dir/notice-wayland.err" &
 notice_pid=$!
 "$NOTICE_PROBE" wait-frame 10 >/dev/null || fail "the picture never showed on weston: $(cat "$session_dir/notice-wayland.err")"
@@ -143,7 +127,7 @@ expect_exit 0
 
 # The peer, built here, on the same weston through SDL's Wayland driver.
 g++ -O2 "$root/bench/peers/sdl_renderer_peer.cpp" $(pkg-config --cflags --libs sdl2) -o "$session_dir/peer"
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=notice-bench SDL_VIDEODRIVER=wayland \
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$wayland_socket" SDL_VIDEODRIVER=wayland \
   "$session_dir/peer" 2>"$session_dir/peer.err" &
 notice_pid=$!
 sleep 2  # the peer has no frame the probe knows; its start is left out of the 10 s
@@ -153,7 +137,7 @@ xdotool key space
 expect_exit 0
 
 # The viewporter peer, on the same weston.
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=notice-bench \
+env -u DISPLAY XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$wayland_socket" \
   "$session_dir/viewporter_peer" 2>"$session_dir/viewporter-peer.err" &
 notice_pid=$!
 # Frame pixels' centres, which a nearest-neighbour scaling of either rounding shows.

@@ -17,32 +17,8 @@ NOTICE_PROBE=$2
 scenario=$3
 . "$(dirname "$0")/xvfb_session.sh"
 
-weston_pid=""
-end_wayland_session() {
-  if [ -n "$weston_pid" ]; then kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null || true; fi
-  end_session
-}
-trap end_wayland_session EXIT
-
-runtime_dir="$session_dir/runtime"
-mkdir -m 700 "$runtime_dir"
-socket=notice-wayland
-
-# Starts weston with the given backend and waits for its socket.
-start_weston() {
-  XDG_RUNTIME_DIR=$runtime_dir weston --no-config --idle-time=0 --socket="$socket" "$@" \
-    >"$session_dir/weston.log" 2>&1 &
-  weston_pid=$!
-  for _ in $(seq 400); do
-    [ -S "$runtime_dir/$socket" ] && return 0
-    kill -0 "$weston_pid" 2>/dev/null || fail "weston ended at start: $(tail -5 "$session_dir/weston.log")"
-    sleep 0.05
-  done
-  fail "weston's socket never showed"
-}
-
 start_notice_on_wayland() {
-  env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$socket" \
+  env -u DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$wayland_socket" \
     "$NOTICE" 2>"$notice_stderr" &
   notice_pid=$!
 }

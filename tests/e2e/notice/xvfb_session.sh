@@ -8,10 +8,12 @@ session_dir=$(mktemp -d)
 xvfb_pid=""
 openbox_pid=""
 notice_pid=""
+weston_pid=""
+wayland_socket=notice-wayland  # weston's, in $runtime_dir
 notice_stderr=$session_dir/notice.err  # where the tests send notice's standard error
 
 end_session() {
-  for pid in $notice_pid $openbox_pid $xvfb_pid; do
+  for pid in $notice_pid $weston_pid $openbox_pid $xvfb_pid; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true  # however it ends
   done
   rm -rf "$session_dir"
@@ -105,6 +107,23 @@ start_notice_window() {
     sleep 0.05
   done
   [ "$(xdotool getwindowfocus)" = "$notice_window" ] || fail "window never got the focus"
+}
+
+# Starts weston with the given options (backend, size, shell) on
+# $wayland_socket in a runtime directory of the session's own, $runtime_dir,
+# and waits for its socket.
+start_weston() {
+  runtime_dir=$session_dir/runtime
+  mkdir -p -m 700 "$runtime_dir"
+  XDG_RUNTIME_DIR=$runtime_dir weston --no-config --idle-time=0 --socket="$wayland_socket" "$@" \
+    >"$session_dir/weston.log" 2>&1 &
+  weston_pid=$!
+  for _ in $(seq 400); do
+    [ -S "$runtime_dir/$wayland_socket" ] && return 0
+    kill -0 "$weston_pid" 2>/dev/null || fail "weston ended at start: $(tail -5 "$session_dir/weston.log")"
+    sleep 0.05
+  done
+  fail "weston's socket never showed"
 }
 
 # Whole screens, each checked pixel by pixel against the picture at one tick
