@@ -25,9 +25,7 @@ done
 sway_pid=""
 holder_pid=""
 end_sway_session() {
-  for pid in $holder_pid $notice_pid $sway_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-  done
+  for pid in $holder_pid $notice_pid $sway_pid; do end_process "$pid"; done
   notice_pid=""
   end_session
 }
@@ -41,6 +39,11 @@ as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   chown nobody:nogroup "$runtime_dir"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  # The build may lie where nobody cannot reach it (a clone in a directory
+  # of mode 700): nobody runs a copy in the session's directory.
+  cp "$NOTICE" "$session_dir/notice"
+  chmod 755 "$session_dir/notice"
+  NOTICE=$session_dir/notice
 fi
 socket=""
 session_vars=()  # of the programs of the session but notice, once sway runs

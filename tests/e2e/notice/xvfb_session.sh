@@ -12,10 +12,22 @@ weston_pid=""
 wayland_socket=notice-wayland  # weston's, in $runtime_dir
 notice_stderr=$session_dir/notice.err  # where the tests send notice's standard error
 
-end_session() {
-  for pid in $notice_pid $weston_pid $openbox_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true  # however it ends
+# Ends a process the session started, however it ends: SIGTERM, and SIGKILL
+# where it has not ended within 5 s (a compositor may sit on the first).
+end_process() {
+  local pid=$1 state
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 100); do
+    state=$(ps -o stat= -p "$pid" 2>/dev/null) || break
+    [ "${state#Z}" = "$state" ] || break  # ended, not yet waited for
+    sleep 0.05
   done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+end_session() {
+  for pid in $notice_pid $weston_pid $openbox_pid $xvfb_pid; do end_process "$pid"; done
   rm -rf "$session_dir"
 }
 trap end_session EXIT
