@@ -79,18 +79,24 @@ bool IsBlank(uint8_t character) { return Cp437ToUnicode(character) == ' '; }
 
 // True when the two cells look the same on the terminal: the same glyph and
 // background, and for a glyph that is not blank the same foreground and blink.
-bool LooksSame(const Cell& a, const Cell& b, bool fullScreen) {
+// PenOfAttribute maps each field one to one, so the attributes' own bits tell.
+bool LooksSame(const Cell& a, const Cell& b) {
   if (Cp437ToUnicode(a.character) != Cp437ToUnicode(b.character)) return false;
-  const Pen penA = PenOfAttribute(a.attribute, fullScreen);
-  const Pen penB = PenOfAttribute(b.attribute, fullScreen);
-  if (penA.background != penB.background) return false;
-  return IsBlank(a.character) || (penA.foreground == penB.foreground && penA.blink == penB.blink);
+  const TextAttribute differing = a.attribute ^ b.attribute;
+  return differing == 0 || ((differing & kAttributeBackgroundMask) == 0 && IsBlank(a.character));
 }
 
-// A null shown row stands for a row whose cells match nothing wanted.
-bool Changed(const Cell* shownRow, const Cell* wantedRow, int column, bool fullScreen) {
-  if (shownRow == nullptr) return true;
-  return shownRow[column] != wantedRow[column] && !LooksSame(shownRow[column], wantedRow[column], fullScreen);
+// Marks which of a row's first `columns` cells must be drawn; a null shown
+// row stands for a row whose cells match nothing wanted. The writer weighs
+// many ways of drawing a frame, each asking of the same cells.
+void MarkRowChanges(const Cell* shownRow, const Cell* wantedRow, int columns, bool* changed) {
+  if (shownRow != nullptr && memcmp(shownRow, wantedRow, sizeof(Cell) * static_cast<size_t>(columns)) == 0) {
+    memset(changed, 0, static_cast<size_t>(columns));
+    return;
+  }
+  for (int column = 0; column < columns; ++column) {
+    changed[column] = shownRow == nullptr || !LooksSame(shownRow[column], wantedRow[column]);
+  }
 }
 
 // Whether an erase can leave cells of this background: with back-colour
@@ -104,75 +110,102 @@ bool CanErase(const Writer& writer, uint8_t background) {
 // way round.
 int AnsiColour(uint8_t cgaColour) { return (cgaColour & 0x0A) | ((cgaColour & 1) << 2) | ((cgaColour & 4) >> 2); }
 
-void AppendNumber(int value, std::string* out) {
-  char digits[8];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count > 0) out->push_back(digits[--count]);
-}
+// A control sequence weighed against others before one is sent. The
+// writer weighs several at every change it draws, so they are built here,
+// not in strings. The longest is an inline move down the whole screen.
+struct Bytes {
+  static constexpr size_t kCapacity = 2 * kScreenRows + 16;
+  char text[kCapacity];
+  size_t length = 0;
 
-void AppendForegroundParameter(uint8_t colour, std::string* out) {
+  Bytes& Add(char c) {
+    if (length < kCapacity) text[length++] = c;
+    return *this;
+  }
+  Bytes& Add(const char* s) {
+    while (*s != '\0') Add(*s++);
+    return *this;
+  }
+  Bytes& Add(const Bytes& other) {
+    for (size_t i = 0; i < other.length; ++i) Add(other.text[i]);
+    return *this;
+  }
+  Bytes& AddNumber(int value) {
+    char digits[8];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    while (count > 0) Add(digits[--count]);
+    return *this;
+  }
+  bool ShorterThan(const Bytes& other) const { return length < other.length; }
+};
+
+void Append(const Bytes& bytes, std::string* out) { out->append(bytes.text, bytes.length); }
+
+void AddForegroundParameter(uint8_t colour, Bytes* out) {
   if (colour == kDefaultColour) {
-    out->append("39");
+    out->Add("39");
   } else {
     const int ansi = AnsiColour(colour);
-    AppendNumber(ansi < 8 ? 30 + ansi : 90 + ansi - 8, out);
+    out->AddNumber(ansi < 8 ? 30 + ansi : 90 + ansi - 8);
   }
 }
 
-void AppendBackgroundParameter(uint8_t colour, std::string* out) {
+void AddBackgroundParameter(uint8_t colour, Bytes* out) {
   if (colour == kDefaultColour) {
-    out->append("49");
+    out->Add("49");
   } else {
-    AppendNumber(40 + AnsiColour(colour), out);
+    out->AddNumber(40 + AnsiColour(colour));
   }
 }
 
-void AppendSeparated(const std::string& parameter, std::string* parameters) {
-  if (!parameters->empty()) parameters->push_back(';');
-  parameters->append(parameter);
+void AddSeparator(Bytes* parameters) {
+  if (parameters->length > 0) parameters->Add(';');
 }
 
-// SGR parameters that change only what differs.
-std::string ChangingParameters(const Pen& from, const Pen& to) {
-  std::string parameters;
-  std::string one;
+// SGR parameters that change only what differs, after `prefix`.
+Bytes ChangingParameters(const Pen& from, const Pen& to, const char* prefix = "") {
+  Bytes parameters;
+  parameters.Add(prefix);
   if (from.foreground != to.foreground) {
-    AppendForegroundParameter(to.foreground, &one);
-    AppendSeparated(one, &parameters);
-    one.clear();
+    AddSeparator(&parameters);
+    AddForegroundParameter(to.foreground, &parameters);
   }
   if (from.background != to.background) {
-    AppendBackgroundParameter(to.background, &one);
-    AppendSeparated(one, &parameters);
+    AddSeparator(&parameters);
+    AddBackgroundParameter(to.background, &parameters);
   }
-  if (from.blink != to.blink) AppendSeparated(to.blink ? "5" : "25", &parameters);
+  if (from.blink != to.blink) {
+    AddSeparator(&parameters);
+    parameters.Add(to.blink ? "5" : "25");
+  }
   return parameters;
 }
 
 // SGR parameters that reset everything, then set what is not the default
 // (empty: SGR 0 alone).
-std::string ResettingParameters(const Pen& to) {
+Bytes ResettingParameters(const Pen& to) {
   Pen reset;
   reset.known = true;
   reset.foreground = kDefaultColour;
   reset.background = kDefaultColour;
-  const std::string parameters = ChangingParameters(reset, to);
-  return parameters.empty() ? parameters : "0;" + parameters;
+  Bytes parameters = ChangingParameters(reset, to, "0");
+  if (parameters.length == 1) parameters.length = 0;
+  return parameters;
 }
 
 void SetPen(Writer* writer, const Pen& pen) {
   if (writer->pen == pen) return;
-  std::string parameters = ResettingParameters(pen);
+  Bytes parameters = ResettingParameters(pen);
   if (writer->pen.known) {
-    std::string changing = ChangingParameters(writer->pen, pen);
-    if (changing.size() < parameters.size()) parameters.swap(changing);
+    const Bytes changing = ChangingParameters(writer->pen, pen);
+    if (changing.ShorterThan(parameters)) parameters = changing;
   }
   writer->out->append("\x1b[");
-  writer->out->append(parameters);
+  Append(parameters, writer->out);
   writer->out->push_back('m');
   writer->pen = pen;
 }
@@ -201,61 +234,66 @@ void SetEraseBackground(Writer* writer, uint8_t background) {
   }
 }
 
-std::string Sequence(int count, char final) {
-  std::string sequence = "\x1b[";
-  if (count != 1) AppendNumber(count, &sequence);
-  sequence.push_back(final);
-  return sequence;
+Bytes Sequence(int count, char final) {
+  Bytes sequence;
+  sequence.Add("\x1b[");
+  if (count != 1) sequence.AddNumber(count);
+  return sequence.Add(final);
 }
 
 // The shortest way along the row from a column (kUnknown: not known) to
 // another, by CR, BS, CUF, CUB or CHA.
-std::string HorizontalMove(int from, int to) {
-  if (from == to) return "";
-  if (to == 0) return "\r";
-  std::string best = Sequence(to + 1, 'G');
-  auto consider = [&best](const std::string& candidate) {
-    if (candidate.size() < best.size()) best = candidate;
+Bytes HorizontalMove(int from, int to) {
+  Bytes best;
+  if (from == to) return best;
+  if (to == 0) return best.Add('\r');
+  best = Sequence(to + 1, 'G');
+  auto consider = [&best](const Bytes& candidate) {
+    if (candidate.ShorterThan(best)) best = candidate;
   };
-  consider("\r" + Sequence(to, 'C'));
+  consider(Bytes().Add('\r').Add(Sequence(to, 'C')));
   if (from == kUnknown) return best;
   if (to > from) {
     consider(Sequence(to - from, 'C'));
   } else {
     consider(Sequence(from - to, 'D'));
-    if (from - to <= 3) consider(std::string(static_cast<size_t>(from - to), '\b'));
+    if (from - to <= 3) {
+      Bytes backspaces;
+      for (int i = from - to; i > 0; --i) backspaces.Add('\b');
+      consider(backspaces);
+    }
   }
   return best;
 }
 
-std::string AbsoluteMove(Position to) {
-  std::string move = "\x1b[";
-  if (to.row != 0 || to.column != 0) AppendNumber(to.row + 1, &move);
-  if (to.column != 0) {
-    move.push_back(';');
-    AppendNumber(to.column + 1, &move);
-  }
-  move.push_back('H');
-  return move;
+Bytes AbsoluteMove(Position to) {
+  Bytes move;
+  move.Add("\x1b[");
+  if (to.row != 0 || to.column != 0) move.AddNumber(to.row + 1);
+  if (to.column != 0) move.Add(';').AddNumber(to.column + 1);
+  return move.Add('H');
 }
 
 // The shortest relative move. Full screen goes down by LF or CUD (the
 // writer never goes below the last row, so neither scrolls); inline goes
 // down by CR LF, which starts each line in the first column whatever the
 // terminal's output processing and scrolls the terminal on its last line.
-std::string RelativeMove(Position from, Position to, bool fullScreen) {
-  if (to.row < from.row) return Sequence(from.row - to.row, 'A') + HorizontalMove(from.column, to.column);
+Bytes RelativeMove(Position from, Position to, bool fullScreen) {
+  if (to.row < from.row) return Sequence(from.row - to.row, 'A').Add(HorizontalMove(from.column, to.column));
   if (to.row == from.row) return HorizontalMove(from.column, to.column);
-  const size_t down = static_cast<size_t>(to.row - from.row);
+  const int down = to.row - from.row;
+  Bytes move;
   if (!fullScreen) {
-    std::string lineEnds;
-    for (size_t i = 0; i < down; ++i) lineEnds.append("\r\n");
-    return lineEnds + HorizontalMove(0, to.column);
+    for (int i = 0; i < down; ++i) move.Add("\r\n");
+    return move.Add(HorizontalMove(0, to.column));
   }
-  std::string lineFeeds(down, '\n');
-  const std::string cursorDown = Sequence(to.row - from.row, 'B');
-  if (cursorDown.size() < lineFeeds.size()) lineFeeds = cursorDown;
-  return lineFeeds + HorizontalMove(from.column, to.column);
+  const Bytes cursorDown = Sequence(down, 'B');
+  if (cursorDown.length < static_cast<size_t>(down)) {
+    move = cursorDown;
+  } else {
+    for (int i = 0; i < down; ++i) move.Add('\n');
+  }
+  return move.Add(HorizontalMove(from.column, to.column));
 }
 
 void MoveTo(Writer* writer, Position to) {
@@ -266,13 +304,13 @@ void MoveTo(Writer* writer, Position to) {
     // A line feed that scrolls fills the new line with the current background.
     SetBackground(writer, kDefaultColour);
   }
-  std::string best;
+  Bytes best;
   if (writer->fullScreen) best = AbsoluteMove(to);
   if (from.row != kUnknown) {
-    std::string relative = RelativeMove(from, to, writer->fullScreen);
-    if (!writer->fullScreen || relative.size() < best.size()) best.swap(relative);
+    const Bytes relative = RelativeMove(from, to, writer->fullScreen);
+    if (!writer->fullScreen || relative.ShorterThan(best)) best = relative;
   }
-  writer->out->append(best);
+  Append(best, writer->out);
   writer->cursor = to;
 }
 
@@ -284,6 +322,11 @@ void DesignateG0(Writer* writer, bool decGraphics) {
 
 void AppendGlyph(Writer* writer, uint8_t character) {
   if (writer->glyphs == nullptr) {
+    const uint32_t codePoint = Cp437ToUnicode(character);
+    if (codePoint < 0x80) {  // most of any screen: one byte, its own UTF-8
+      writer->out->push_back(static_cast<char>(codePoint));
+      return;
+    }
     const Utf8Glyph glyph = Cp437ToUtf8(character);
     writer->out->append(glyph.bytes, glyph.length);
     return;
@@ -350,6 +393,7 @@ void Adopt(Writer* writer, const Trial& trial) {
 // in between when that is shorter.
 void Reach(Writer* writer, const Cell* wantedRow, Position to) {
   const Position from = writer->cursor;
+  if (from.row == to.row && from.column == to.column) return;
   Trial moving(*writer);
   MoveTo(&moving.writer, to);
   if (from.row == to.row && from.column != kUnknown && to.column > from.column &&
@@ -371,9 +415,9 @@ size_t MoveCost(const Writer& writer, const Cell* wantedRow, Position to) {
 }
 
 // The next changed column of a row from `column` before `end`, or kUnknown.
-int NextChange(const Cell* shownRow, const Cell* wantedRow, int column, int end, bool fullScreen) {
+int NextChange(const bool* changed, int column, int end) {
   for (; column < end; ++column) {
-    if (Changed(shownRow, wantedRow, column, fullScreen)) return column;
+    if (changed[column]) return column;
   }
   return kUnknown;
 }
@@ -382,31 +426,30 @@ int NextChange(const Cell* shownRow, const Cell* wantedRow, int column, int end,
 // cells after it that look the same, up to the last of them that changed,
 // when that, with the move to the next change, is shorter than writing those
 // cells. Returns the last column drawn.
-int RepeatWhereShorter(Writer* writer, const Cell* shownRow, const Cell* wantedRow, int row, int column, int end,
+int RepeatWhereShorter(Writer* writer, const bool* changed, const Cell* wantedRow, int row, int column, int end,
                        Position next) {
   if (!writer->repeats || writer->cursor.column == kUnknown) return column;
-  const bool fullScreen = writer->fullScreen;
   const Cell& written = wantedRow[column];
   int lastChanged = column;
   int runEnd = column + 1;
   for (; runEnd < end && RepeatDraws(*writer, written, wantedRow[runEnd]); ++runEnd) {
-    if (Changed(shownRow, wantedRow, runEnd, fullScreen)) lastChanged = runEnd;
+    if (changed[runEnd]) lastChanged = runEnd;
   }
   // libvterm (and so neovim's terminal) takes a wrap as pending once REP
   // leaves the cursor in the last column, before anything is written there.
   if (lastChanged == writer->columns - 2) --lastChanged;
   const int count = lastChanged - column;
   if (count <= 0) return column;
-  const int later = NextChange(shownRow, wantedRow, lastChanged + 1, end, fullScreen);
+  const int later = NextChange(changed, lastChanged + 1, end);
   const Position after = later != kUnknown ? Position{row, later} : next;
   Trial writing(*writer);
   for (int cell = column + 1; cell <= lastChanged; ++cell) {
-    if (!Changed(shownRow, wantedRow, cell, fullScreen)) continue;
+    if (!changed[cell]) continue;
     Reach(&writing.writer, wantedRow, {row, cell});
     WriteCell(&writing.writer, wantedRow[cell]);
   }
   Trial repeating(*writer);
-  repeating.bytes = Sequence(count, 'b');
+  Append(Sequence(count, 'b'), &repeating.bytes);
   Advance(&repeating.writer, count);
   if (repeating.bytes.size() + MoveCost(repeating.writer, wantedRow, after) >=
       writing.bytes.size() + MoveCost(writing.writer, wantedRow, after)) {
@@ -420,59 +463,44 @@ int RepeatWhereShorter(Writer* writer, const Cell* shownRow, const Cell* wantedR
 // wanted blanks on one background is erased (ECH, or EL when it reaches the
 // end of the row) instead when that, with the move to `next` (the next
 // change after the run, or where the cursor goes after it), is shorter.
-void DrawRowChanges(Writer* writer, const Cell* shownRow, const Cell* wantedRow, int row, int begin, int end,
+void DrawRowChanges(Writer* writer, const bool* changed, const Cell* wantedRow, int row, int begin, int end,
                     Position next) {
   const bool fullScreen = writer->fullScreen;
   for (int column = begin; column < end; ++column) {
-    if (!Changed(shownRow, wantedRow, column, fullScreen)) continue;
+    if (!changed[column]) continue;
     Reach(writer, wantedRow, {row, column});
     const Cell& wanted = wantedRow[column];
     const uint8_t background = BackgroundOf(wanted, fullScreen);
     if (!IsBlank(wanted.character) || !CanErase(*writer, background)) {
       WriteCell(writer, wanted);
-      column = RepeatWhereShorter(writer, shownRow, wantedRow, row, column, end, next);
+      column = RepeatWhereShorter(writer, changed, wantedRow, row, column, end, next);
       continue;
     }
     int runEnd = column;
     int lastChanged = column;
     while (runEnd < end && IsBlank(wantedRow[runEnd].character) &&
            BackgroundOf(wantedRow[runEnd], fullScreen) == background) {
-      if (Changed(shownRow, wantedRow, runEnd, fullScreen)) lastChanged = runEnd;
+      if (changed[runEnd]) lastChanged = runEnd;
       ++runEnd;
     }
-    Position after = next;
-    for (int later = runEnd; later < end; ++later) {
-      if (Changed(shownRow, wantedRow, later, fullScreen)) {
-        after = {row, later};
-        break;
-      }
-    }
+    const int later = NextChange(changed, runEnd, end);
+    const Position after = later != kUnknown ? Position{row, later} : next;
     Trial writing(*writer);
     for (int cell = column; cell <= lastChanged; ++cell) {
-      if (!Changed(shownRow, wantedRow, cell, fullScreen)) continue;
+      if (!changed[cell]) continue;
       Reach(&writing.writer, wantedRow, {row, cell});
       WriteCell(&writing.writer, wantedRow[cell]);
     }
     Trial erasing(*writer);
     SetEraseBackground(&erasing.writer, background);
     const bool toRowEnd = runEnd == writer->columns;
-    erasing.bytes.append(toRowEnd ? "\x1b[K" : Sequence(lastChanged - column + 1, 'X'));  // the cursor stays
+    Append(toRowEnd ? Bytes().Add("\x1b[K") : Sequence(lastChanged - column + 1, 'X'),
+           &erasing.bytes);  // the cursor stays
     const bool erase = erasing.bytes.size() + MoveCost(erasing.writer, wantedRow, after) <
                        writing.bytes.size() + MoveCost(writing.writer, wantedRow, after);
     Adopt(writer, erase ? erasing : writing);
     column = lastChanged;
   }
-}
-
-// The first changed column of a row's first `columns`, or kUnknown.
-int FirstChange(const Cell* shownRow, const Cell* wantedRow, int columns, bool fullScreen) {
-  if (shownRow != nullptr && memcmp(shownRow, wantedRow, sizeof(Cell) * static_cast<size_t>(columns)) == 0) {
-    return kUnknown;
-  }
-  for (int column = 0; column < columns; ++column) {
-    if (Changed(shownRow, wantedRow, column, fullScreen)) return column;
-  }
-  return kUnknown;
 }
 
 // What one frame draws: `rows` model rows from row 0, each against its shown
@@ -481,8 +509,15 @@ struct Frame {
   const Cell* shown[kScreenRows];
   const Cell* wanted[kScreenRows];
   int rows;
-  Position cursor;  // where it leaves the cursor
+  Position cursor;                            // where it leaves the cursor
+  bool changed[kScreenRows][kScreenColumns];  // the cells to draw, by MarkRowChanges
 };
+
+void MarkChanges(Frame* frame, int columns) {
+  for (int row = 0; row < frame->rows; ++row) {
+    MarkRowChanges(frame->shown[row], frame->wanted[row], columns, frame->changed[row]);
+  }
+}
 
 // The first change of every row (kUnknown: none), and the first one after
 // it or else the cursor.
@@ -490,11 +525,11 @@ struct NextChanges {
   int first[kScreenRows];
   Position after[kScreenRows];
 
-  NextChanges(const Frame& frame, int columns, bool fullScreen) {
+  NextChanges(const Frame& frame, int columns) {
     Position next = frame.cursor;
     for (int row = frame.rows - 1; row >= 0; --row) {
       after[row] = next;
-      first[row] = FirstChange(frame.shown[row], frame.wanted[row], columns, fullScreen);
+      first[row] = NextChange(frame.changed[row], 0, columns);
       if (first[row] != kUnknown) next = {row, first[row]};
     }
   }
@@ -529,17 +564,18 @@ void Finish(Writer* writer, const Frame& frame) {
 // place.
 int BlankTailStart(const Writer& writer, const Frame& frame, uint8_t* background) {
   const int columns = writer.columns;
-  const int end = frame.rows * columns;
   const Cell& last = frame.wanted[frame.rows - 1][columns - 1];
   *background = BackgroundOf(last, writer.fullScreen);
   if (!IsBlank(last.character) || !CanErase(writer, *background)) return kScreenRows * columns;
-  int start = end;
-  while (start > 0) {
-    const Cell& cell = frame.wanted[(start - 1) / columns][(start - 1) % columns];
-    if (!IsBlank(cell.character) || BackgroundOf(cell, writer.fullScreen) != *background) break;
-    --start;
+  for (int row = frame.rows - 1; row >= 0; --row) {
+    for (int column = columns - 1; column >= 0; --column) {
+      const Cell& cell = frame.wanted[row][column];
+      if (!IsBlank(cell.character) || BackgroundOf(cell, writer.fullScreen) != *background) {
+        return row * columns + column + 1;
+      }
+    }
   }
-  return start;
+  return 0;
 }
 
 // Draws the changes of a frame row by row. On a full screen whose wanted
@@ -554,7 +590,7 @@ void DrawChanges(Writer* writer, const Frame& frame) {
   const int tailStart = fullScreen ? BlankTailStart(*writer, frame, &tailBackground) : kScreenRows * columns;
   const size_t startLength = writer->out->size();
 
-  const NextChanges nextChanges(frame, columns, fullScreen);
+  const NextChanges nextChanges(frame, columns);
   bool erased = false;
   size_t bestLength = 0;
   size_t bestPrefix = 0;
@@ -563,14 +599,14 @@ void DrawChanges(Writer* writer, const Frame& frame) {
 
   for (int row = 0; row < frame.rows; ++row) {
     if (nextChanges.first[row] == kUnknown) continue;
-    const Cell* shownRow = frame.shown[row];
+    const bool* changed = frame.changed[row];
     const Cell* wantedRow = frame.wanted[row];
     int split = 0;
     if (row == tailStart / columns) split = tailStart % columns;
     if (row < tailStart / columns) split = columns;
     const Position next = nextChanges.after[row];
-    const int tailChange = NextChange(shownRow, wantedRow, split, columns, fullScreen);
-    DrawRowChanges(writer, shownRow, wantedRow, row, 0, split,
+    const int tailChange = NextChange(changed, split, columns);
+    DrawRowChanges(writer, changed, wantedRow, row, 0, split,
                    tailChange != kUnknown ? Position{row, tailChange} : next);
     if (tailChange != kUnknown) {
       Trial erasing(*writer);
@@ -588,7 +624,7 @@ void DrawChanges(Writer* writer, const Frame& frame) {
         bestEnding = erasing.bytes;
       }
     }
-    DrawRowChanges(writer, shownRow, wantedRow, row, split, columns, next);
+    DrawRowChanges(writer, changed, wantedRow, row, split, columns, next);
   }
   Finish(writer, frame);
   if (erased && bestLength < writer->out->size() - startLength) {
@@ -607,7 +643,7 @@ void DrawChanges(Writer* writer, const Frame& frame) {
 // frame needs no new one.
 void DrawFrame(Writer* writer, const Frame& frame) {
   const Position at = writer->cursor;
-  const NextChanges nextChanges(frame, writer->columns, writer->fullScreen);
+  const NextChanges nextChanges(frame, writer->columns);
   int firstRow = 0;
   while (firstRow < frame.rows && nextChanges.first[firstRow] == kUnknown) ++firstRow;
   if (!writer->fullScreen || !writer->maySave || writer->decGraphics || at.row != frame.cursor.row ||
@@ -651,15 +687,18 @@ int ClampColumn(int column, const TerminalProfile& profile) {
   return column < columns ? column : columns - 1;
 }
 
-// The frame of a model: an inline one writes no row below the cursor's.
-Frame FrameOf(const Screen* shown, const Screen& wanted, const TerminalProfile& profile) {
+// The frame of a model over the rows of `shown`, or where that is null over
+// the one row `everyRow` on every row (null too: nothing matches). An inline
+// frame writes no row below the cursor's.
+Frame FrameOf(const Screen* shown, const Cell* everyRow, const Screen& wanted, const TerminalProfile& profile) {
   Frame frame;
   frame.cursor = {ClampRow(wanted.cursorRow, profile), ClampColumn(wanted.cursorColumn, profile)};
   frame.rows = wanted.fullScreen ? DrawnRows(profile) : frame.cursor.row + 1;
   for (int row = 0; row < kScreenRows; ++row) {
-    frame.shown[row] = shown == nullptr ? nullptr : shown->cells[row];
+    frame.shown[row] = shown == nullptr ? everyRow : shown->cells[row];
     frame.wanted[row] = wanted.cells[row];
   }
+  MarkChanges(&frame, DrawnColumns(profile));
   return frame;
 }
 
@@ -686,16 +725,14 @@ uint8_t CommonBlankBackground(const Screen& wanted, int rows, int columns, int* 
 // cleared cells have the terminal's own background, which no full-screen
 // cell has, so every cell is drawn.
 void DrawFullScreenAfterClear(Writer* writer, const Screen& wanted, const TerminalProfile& profile) {
-  Frame frame = FrameOf(nullptr, wanted, profile);
   Cell cleared[kScreenColumns];
   if (writer->backColourErase) {
-    const uint8_t background = CommonBlankBackground(wanted, frame.rows, writer->columns);
+    const uint8_t background = CommonBlankBackground(wanted, DrawnRows(profile), writer->columns);
     SetBackground(writer, background);
     for (Cell& cell : cleared) cell = {' ', static_cast<TextAttribute>(background << 4 | 7)};
-    for (int row = 0; row < kScreenRows; ++row) frame.shown[row] = cleared;
   }
   writer->out->append("\x1b[2J");  // the cursor stays
-  DrawFrame(writer, frame);
+  DrawFrame(writer, FrameOf(nullptr, writer->backColourErase ? cleared : nullptr, wanted, profile));
 }
 
 }  // namespace
@@ -710,7 +747,7 @@ void WriteScreenUpdate(const Screen& shown, const Screen& wanted, const Terminal
   std::string changes;
   const int columns = DrawnColumns(profile);
   Writer writer = MakeWriter(profile, wanted.fullScreen, columns, cursor, *pen, &changes);
-  DrawFrame(&writer, FrameOf(&shown, wanted, profile));
+  DrawFrame(&writer, FrameOf(&shown, nullptr, wanted, profile));
   // A clear costs at least its own bytes and one for every cell it does not
   // leave right: worth trying only against an update longer than that.
   int leftToDraw = kScreenRows * columns;
@@ -740,15 +777,15 @@ void WriteScreenRepaint(uint8_t cursorRow, const Screen& wanted, const TerminalP
   }
   Writer writer =
       MakeWriter(profile, false, DrawnColumns(profile), {ClampRow(cursorRow, profile), kUnknown}, *pen, out);
-  const Frame frame = FrameOf(nullptr, wanted, profile);
   Cell blank[kScreenColumns];
   for (Cell& cell : blank) cell = {' ', 0x07};
+  const Frame frame = FrameOf(nullptr, blank, wanted, profile);
   for (int row = 0; row < frame.rows; ++row) {
     const Position next = row + 1 < frame.rows ? Position{row + 1, 0} : frame.cursor;
     MoveTo(&writer, {row, 0});
     SetEraseBackground(&writer, kDefaultColour);
     out->append("\x1b[K");  // EL to the default background: the line is ours
-    DrawRowChanges(&writer, blank, wanted.cells[row], row, 0, writer.columns, next);
+    DrawRowChanges(&writer, frame.changed[row], wanted.cells[row], row, 0, writer.columns, next);
   }
   Finish(&writer, frame);
   *pen = writer.pen;

@@ -42,12 +42,15 @@ void WakeKeyRead() {
   }
 }
 
-void SetAction(int signalNumber, void (*handler)(int), int flags, const sigset_t& mask) {
+// False when the signal cannot be caught; *previous (if given) gets the
+// action it had.
+bool SetAction(int signalNumber, void (*handler)(int), int flags, const sigset_t& mask,
+               struct sigaction* previous = nullptr) {
   struct sigaction action = {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   action.sa_mask = mask;
-  sigaction(signalNumber, &action, nullptr);
+  return sigaction(signalNumber, &action, previous) == 0;
 }
 
 void SetAction(int signalNumber, void (*handler)(int)) {
@@ -112,18 +115,22 @@ void OnResize(int) {
   errno = savedErrno;
 }
 
+// Pre: every signal is blocked, so that one the parent left ignored never
+// meets the handler in the moment before its ignore is put back.
 void CatchEndingSignal(int signalNumber, bool evenIfIgnored) {
-  struct sigaction current = {};
-  if (sigaction(signalNumber, nullptr, &current) != 0) return;
-  if (current.sa_handler == SIG_IGN && !evenIfIgnored) return;
   // While the terminal is being given back, nothing may stop the process (a
   // background write or tcsetattr would otherwise stop it by SIGTTOU), and the
   // job-control and resize handlers would undo or repeat the restore.
   sigset_t mask;
   sigemptyset(&mask);
   for (int held : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH}) sigaddset(&mask, held);
+  struct sigaction previous = {};
+  if (!SetAction(signalNumber, OnEndingSignal, SA_RESETHAND | SA_NODEFER, mask, &previous)) return;
+  if (previous.sa_handler == SIG_IGN && !evenIfIgnored) {
+    sigaction(signalNumber, &previous, nullptr);  // discards it if it came meanwhile, as an ignore would have
+    return;
+  }
   sigaddset(&endingSignals, signalNumber);
-  SetAction(signalNumber, OnEndingSignal, SA_RESETHAND | SA_NODEFER, mask);
 }
 
 }  // namespace
@@ -136,9 +143,14 @@ void InstallSignalHandlers() {
     }
   }
   sigemptyset(&endingSignals);
+  sigset_t every;
+  sigset_t previousMask;
+  sigfillset(&every);
+  sigprocmask(SIG_BLOCK, &every, &previousMask);
   for (int signalNumber : kFaultSignals) CatchEndingSignal(signalNumber, true);
   for (int signalNumber : kOtherEndingSignals) CatchEndingSignal(signalNumber, false);
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) CatchEndingSignal(signalNumber, false);
+  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
   SetAction(SIGTSTP, OnSuspend);
   SetAction(SIGCONT, OnContinue);
   SetAction(SIGWINCH, OnResize);

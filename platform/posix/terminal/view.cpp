@@ -85,10 +85,13 @@ View ViewOf(const View& previous, const Screen& model, TerminalSize size) {
 Screen ViewScreen(const Screen& model, const View& view) {
   Screen shown;
   for (int row = 0; row < kScreenRows; ++row) {
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const bool inView = row < view.rows && column < view.columns;
-      shown.cells[row][column] = inView ? model.cells[view.top + row][view.left + column] : Cell{' ', 0x07};
+    int column = 0;
+    if (row < view.rows) {
+      memcpy(shown.cells[row], &model.cells[view.top + row][view.left],
+             sizeof(Cell) * static_cast<size_t>(view.columns));
+      column = view.columns;
     }
+    for (; column < kScreenColumns; ++column) shown.cells[row][column] = Cell{' ', 0x07};
   }
   shown.cursorRow = static_cast<uint8_t>(model.cursorRow - view.top);
   shown.cursorColumn = static_cast<uint8_t>(model.cursorColumn - view.left);
