@@ -28,13 +28,6 @@ void ToggleByte(ConfigRecord* record, size_t offset) {
   WriteByteField(record, offset, ReadByteField(*record, offset) != 0 ? 0 : 1);
 }
 
-// The typed text with one trailing backslash dropped, in upper case.
-Text NormalisedDirectory(const Text& typed) {
-  Text text = typed;
-  if (text.length > 0 && text.chars[text.length - 1] == kBackslash) --text.length;
-  return UpperCaseText(text);
-}
-
 bool EnterDirectory(TextConsole* console, ConfigRecord* record, size_t offset, const char* prompt) {
   WriteText(console, prompt);
   Text typed;
@@ -117,7 +110,7 @@ CommandResult ChangeField(TextConsole* console, ConfigRecord* record, const Menu
   switch (command.kind) {
     case ValueKind::kPlayer:
     case ValueKind::kSoundBoard:
-      CycleByte(record, command.offset, command.cycleLast);
+      CycleByte(record, command.offset, static_cast<uint8_t>(command.valueCount - 1));
       return CommandResult::kDone;
     case ValueKind::kSurround:
       ToggleByte(record, command.offset);
@@ -154,6 +147,12 @@ CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key
 }
 
 }  // namespace
+
+Text NormalisedDirectory(const Text& typed) {
+  Text text = typed;
+  if (text.length > 0 && text.chars[text.length - 1] == kBackslash) --text.length;
+  return UpperCaseText(text);
+}
 
 int RunCommandLoop(TextConsole* console, ConfigRecord* record) {
   for (;;) {

@@ -20,33 +20,15 @@ constexpr uint8_t kDoubleHorizontalLine = 205;  // code page 437
 constexpr const char* kNoticeLine1 = "Players, directories and sound hardware of the shell";
 constexpr const char* kNoticeLine2 = "Press a key to change its setting";
 
-constexpr const char* kPlayerNames[] = {"WowII Player", "DMP Player  ", "PMP Player  "};
-constexpr const char* kBoardNames[] = {
-    "SoundBlaster", "SoundBlaster Pro", "SoundBlaster 16", "Pro Audio Spectrum", "Pro Audio Spectrum 16", "PC Speaker",
-};
-
-template <size_t N>
-const char* NameOf(const char* const (&names)[N], uint8_t value) {
-  return value < N ? names[value] : "";
-}
-
-const char* SurroundName(uint8_t value) {
-  if (value == 1) return "Yes";
-  if (value == 0) return "No";
-  return "";
-}
-
 void WriteValue(TextConsole* console, const ConfigRecord& record, const MenuCommand& item) {
   switch (item.kind) {
     case ValueKind::kPlayer:
-      WriteText(console, NameOf(kPlayerNames, ReadByteField(record, item.offset)));
-      return;
     case ValueKind::kSoundBoard:
-      WriteText(console, NameOf(kBoardNames, ReadByteField(record, item.offset)));
+    case ValueKind::kSurround: {
+      const ValueName* name = ValueNameOf(item, ReadByteField(record, item.offset));
+      if (name != nullptr) WriteText(console, name->shown);  // any other value shows as nothing
       return;
-    case ValueKind::kSurround:
-      WriteText(console, SurroundName(ReadByteField(record, item.offset)));
-      return;
+    }
     case ValueKind::kDirectory: {
       const CountedString directory = ReadCountedString(record, item.offset);
       WriteChars(console, directory.chars, directory.length);

@@ -2,32 +2,54 @@
 
 #include "setup/config_record.h"
 
+namespace {
+
+// clang-format off
+constexpr ValueName kPlayers[] = {
+    {"WowII", "WowII Player"}, {"DMP", "DMP Player  "}, {"PMP", "PMP Player  "},
+};
+constexpr ValueName kBoards[] = {
+    {"SoundBlaster",          "SoundBlaster"},
+    {"SoundBlaster Pro",      "SoundBlaster Pro"},
+    {"SoundBlaster 16",       "SoundBlaster 16"},
+    {"Pro Audio Spectrum",    "Pro Audio Spectrum"},
+    {"Pro Audio Spectrum 16", "Pro Audio Spectrum 16"},
+    {"PC Speaker",            "PC Speaker"},
+};
+constexpr ValueName kSurround[] = {{"off", "No"}, {"on", "Yes"}};
+// clang-format on
+
+static_assert(sizeof kPlayers / sizeof kPlayers[0] == kPlayerPmp + 1, "a name for every player");
+static_assert(sizeof kBoards / sizeof kBoards[0] == kBoardPcSpeaker + 1, "a name for every board");
+
+}  // namespace
+
 // clang-format off
 const MenuCommand kMenuCommands[kMenuCommandCount] = {
-    {'1', ") Player to use: ",                    ValueKind::kPlayer,     kPlayerOffset,             kPlayerPmp,
-     nullptr,                                      0},
-    {'2', ") DMP Directory: ",                    ValueKind::kDirectory,  kDmpDirectoryOffset,       0,
-     "Enter your DMP directory: ",                 24},
-    {'3', ") PMP File Directory: ",               ValueKind::kDirectory,  kPmpDirectoryOffset,       0,
-     "Enter your PMP directory: ",                 22},
-    {'4', ") WowII Directory: ",                  ValueKind::kDirectory,  kWowiiDirectoryOffset,     0,
-     "Enter your WowII directory: ",               22},
-    {'5', ") MOD File Directory: ",               ValueKind::kDirectory,  kModFileDirectoryOffset,   0,
-     "Enter your MOD file directory: ",            22},
-    {'6', ") External Player Sampling Rate: ",    ValueKind::kWord,       kExternalSampleRateOffset, 0,
-     "Enter your sampling rate: ",                 18},
-    {'7', ") Internal Player Sampling Rate: ",    ValueKind::kWord,       kInternalSampleRateOffset, 0,
-     "Enter your sampling rate: ",                 18},
-    {'8', ") DMA Buffer Size (For WowII Only): ", ValueKind::kWord,       kDmaBufferSizeOffset,      0,
-     "Enter your DMA buffer: ",                    5},
-    {'9', ") Sound Board: ",                      ValueKind::kSoundBoard, kSoundBoardOffset,         kBoardPcSpeaker,
-     nullptr,                                      0},
-    {'A', ") IRQ Number: ",                       ValueKind::kByte,       kIrqNumberOffset,          0,
-     "Enter IRQ number: ",                         5},
-    {'B', ") DMA Channel: ",                      ValueKind::kByte,       kDmaChannelOffset,         0,
-     "Enter your DMA channel: ",                   5},
-    {'C', ") Surround Sound (DMP v2.71+ Only): ", ValueKind::kSurround,   kSurroundSoundOffset,      0,
-     nullptr,                                      0},
+    {'1', "player",          ") Player to use: ",                    ValueKind::kPlayer,     kPlayerOffset,
+     kPlayers,  3, nullptr,                            0},
+    {'2', "dmp-directory",   ") DMP Directory: ",                    ValueKind::kDirectory,  kDmpDirectoryOffset,
+     nullptr,   0, "Enter your DMP directory: ",       24},
+    {'3', "pmp-directory",   ") PMP File Directory: ",               ValueKind::kDirectory,  kPmpDirectoryOffset,
+     nullptr,   0, "Enter your PMP directory: ",       22},
+    {'4', "wowii-directory", ") WowII Directory: ",                  ValueKind::kDirectory,  kWowiiDirectoryOffset,
+     nullptr,   0, "Enter your WowII directory: ",     22},
+    {'5', "mod-directory",   ") MOD File Directory: ",               ValueKind::kDirectory,  kModFileDirectoryOffset,
+     nullptr,   0, "Enter your MOD file directory: ",  22},
+    {'6', "external-rate",   ") External Player Sampling Rate: ",    ValueKind::kWord,       kExternalSampleRateOffset,
+     nullptr,   0, "Enter your sampling rate: ",       18},
+    {'7', "internal-rate",   ") Internal Player Sampling Rate: ",    ValueKind::kWord,       kInternalSampleRateOffset,
+     nullptr,   0, "Enter your sampling rate: ",       18},
+    {'8', "dma-buffer",      ") DMA Buffer Size (For WowII Only): ", ValueKind::kWord,       kDmaBufferSizeOffset,
+     nullptr,   0, "Enter your DMA buffer: ",          5},
+    {'9', "board",           ") Sound Board: ",                      ValueKind::kSoundBoard, kSoundBoardOffset,
+     kBoards,   6, nullptr,                            0},
+    {'A', "irq",             ") IRQ Number: ",                       ValueKind::kByte,       kIrqNumberOffset,
+     nullptr,   0, "Enter IRQ number: ",               5},
+    {'B', "dma",             ") DMA Channel: ",                      ValueKind::kByte,       kDmaChannelOffset,
+     nullptr,   0, "Enter your DMA channel: ",         5},
+    {'C', "surround",        ") Surround Sound (DMP v2.71+ Only): ", ValueKind::kSurround,   kSurroundSoundOffset,
+     kSurround, 2, nullptr,                            0},
 };
 // clang-format on
 
@@ -36,4 +58,8 @@ const MenuCommand* FindMenuCommand(uint8_t key) {
     if (static_cast<uint8_t>(command.key) == key) return &command;
   }
   return nullptr;
+}
+
+const ValueName* ValueNameOf(const MenuCommand& command, uint8_t value) {
+  return command.values != nullptr && value < command.valueCount ? &command.values[value] : nullptr;
 }

@@ -19,15 +19,22 @@ struct SetupState {
 };
 SetupState state;
 
+// A file that cannot be opened for writing may be a good one: the user is
+// not told to recreate it.
+constexpr StartRefusal kCannotBeWritten = {"TUNEYARD.CFG cannot be written.",
+                                           "Make it writable and start setup again."};
+constexpr StartRefusal kBadFormat = {"Invalid configuration file version.",
+                                     "Run update or recreate configuration file!"};
+
 // Two lines below whatever the screen showed at start: the screen is not
 // cleared.
-int Refuse(TextConsole* console, const char* line1, const char* line2) {
+int Refuse(TextConsole* console, const StartRefusal& refusal) {
   SetForeground(console, kLightGrey);
   SetBackground(console, kBlack);
   EndLine(console);
-  WriteText(console, line1);
+  WriteText(console, refusal.line1);
   EndLine(console);
-  WriteText(console, line2);
+  WriteText(console, refusal.line2);
   EndLine(console);
   PresentConsole(console);
   return kExitBadFormat;
@@ -35,22 +42,23 @@ int Refuse(TextConsole* console, const char* line1, const char* line2) {
 
 }  // namespace
 
+const StartRefusal* LoadWorkingRecord(ConfigRecord* record, bool createMissing) {
+  if (ConfigFileExists(kConfigFileName)) {
+    if (!LoadConfig(record)) return &kCannotBeWritten;
+  } else {
+    // Something the search does not list (a hidden file, a FIFO) may hold
+    // the name: the defaults are then edited in memory, and only a save
+    // writes there.
+    DefaultConfig(record);
+    if (createMissing) CreateConfig(*record);
+  }
+  return FormatIsCurrent(*record) ? nullptr : &kBadFormat;
+}
+
 int RunSetup() {
   PlatformBreakCheckingOff();
   StartConsole(&state.console);
-  if (ConfigFileExists(kConfigFileName)) {
-    // A file that cannot be opened for writing may be a good one: the user
-    // is not told to recreate it.
-    if (!LoadConfig(&state.workingRecord))
-      return Refuse(&state.console, "TUNEYARD.CFG cannot be written.", "Make it writable and start setup again.");
-  } else {
-    // Something the search does not list (a hidden file, a FIFO) may hold
-    // the name: the defaults are then edited in memory, and only the user's
-    // save writes there.
-    DefaultConfig(&state.workingRecord);
-    CreateConfig(state.workingRecord);
-  }
-  if (!FormatIsCurrent(state.workingRecord))
-    return Refuse(&state.console, "Invalid configuration file version.", "Run update or recreate configuration file!");
+  const StartRefusal* refusal = LoadWorkingRecord(&state.workingRecord, true);
+  if (refusal != nullptr) return Refuse(&state.console, *refusal);
   return RunCommandLoop(&state.console, &state.workingRecord);
 }
