@@ -9,7 +9,6 @@ namespace {
 
 // clang-format off
 constexpr uint8_t kEscape     = 27;
-constexpr uint8_t kBackslash  = 92;
 constexpr uint8_t kLightGrey  = 7;
 constexpr uint8_t kLightGreen = 10;   // prompts, typed input, the save question
 constexpr uint8_t kBlack      = 0;
@@ -147,12 +146,6 @@ CommandResult RunCommand(TextConsole* console, ConfigRecord* record, uint8_t key
 }
 
 }  // namespace
-
-Text NormalisedDirectory(const Text& typed) {
-  Text text = typed;
-  if (text.length > 0 && text.chars[text.length - 1] == kBackslash) --text.length;
-  return UpperCaseText(text);
-}
 
 int RunCommandLoop(TextConsole* console, ConfigRecord* record) {
   for (;;) {

@@ -4,7 +4,6 @@
 
 #include "setup/config_record.h"
 #include "setup/console/text_console.h"
-#include "setup/text.h"
 
 // Exit codes of setup.
 constexpr int kExitDone = 0;         // left through the save prompt
@@ -15,7 +14,3 @@ constexpr int kExitInputClosed = 2;  // the keyboard went away (a closed termina
 // exit code. Saves on "Y" at the save prompt; a save that fails is told, and
 // the loop goes on with the record as it was.
 int RunCommandLoop(TextConsole* console, ConfigRecord* record);
-
-// The text a typed directory is stored as: one trailing backslash dropped,
-// then in upper case.
-Text NormalisedDirectory(const Text& typed);

@@ -63,3 +63,10 @@ const MenuCommand* FindMenuCommand(uint8_t key) {
 const ValueName* ValueNameOf(const MenuCommand& command, uint8_t value) {
   return command.values != nullptr && value < command.valueCount ? &command.values[value] : nullptr;
 }
+
+Text NormalisedDirectory(const Text& typed) {
+  constexpr uint8_t kBackslash = 92;
+  Text text = typed;
+  if (text.length > 0 && text.chars[text.length - 1] == kBackslash) --text.length;
+  return UpperCaseText(text);
+}

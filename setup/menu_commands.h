@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "setup/text.h"
+
 enum class ValueKind : uint8_t {
   kPlayer,      // a byte cycled through the players
   kSoundBoard,  // a byte cycled through the boards
@@ -43,3 +45,7 @@ const MenuCommand* FindMenuCommand(uint8_t key);
 // The name of a cycled or toggled byte's value, or nullptr for a value the
 // command has no name for (a hand-made file may hold any byte).
 const ValueName* ValueNameOf(const MenuCommand& command, uint8_t value);
+
+// The text a typed directory is stored as: one trailing backslash dropped,
+// then in upper case.
+Text NormalisedDirectory(const Text& typed);

@@ -21,10 +21,10 @@ SetupState state;
 
 // A file that cannot be opened for writing may be a good one: the user is
 // not told to recreate it.
-constexpr StartRefusal kCannotBeWritten = {"TUNEYARD.CFG cannot be written.",
-                                           "Make it writable and start setup again."};
+constexpr StartRefusal kCannotBeWritten = {"TUNEYARD.CFG cannot be written.", "Make it writable and start setup again.",
+                                           true};
 constexpr StartRefusal kBadFormat = {"Invalid configuration file version.",
-                                     "Run update or recreate configuration file!"};
+                                     "Run update or recreate configuration file!", false};
 
 // Two lines below whatever the screen showed at start: the screen is not
 // cleared.

@@ -7,6 +7,7 @@
 struct StartRefusal {
   const char* line1;
   const char* line2;
+  bool unwritable;  // the file stands but cannot be opened for writing; else its format marks are wrong
 };
 
 // Fills *record from TUNEYARD.CFG, or with the defaults when there is none,

@@ -1,12 +1,18 @@
-// setup on a POSIX terminal. The editor itself takes no arguments; --help and
-// --version answer without touching any file, and anything else is refused
-// before the configuration file is looked at.
+// setup on a POSIX terminal, and its settings for scripts. The editor takes
+// no arguments but -C DIR; --print and --set work without a terminal;
+// --help and --version answer without touching any file; anything else is
+// refused before the configuration file is looked at.
 #include <locale.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <vector>
+
+#include "platform/posix/settings.h"
+#include "platform/posix/settings_command.h"
 #include "platform/posix/terminal/terminal.h"
 #include "platform/program_name.h"
 #include "setup/setup_platform.h"
@@ -15,6 +21,8 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+
+constexpr char kUsage[] = "[-C DIR] [--print | --set NAME=VALUE...] | --help | --version";
 
 constexpr char kHelp[] =
     "Edits TUNEYARD.CFG in the current directory, the configuration of the\n"
@@ -27,10 +35,31 @@ constexpr char kHelp[] =
     "go back). A save that fails says why, and the menu comes back with the\n"
     "edits kept.\n"
     "\n"
-    "Exit codes: 0 after leaving, 1 when TUNEYARD.CFG has a format this\n"
-    "program does not know or cannot be written, 2 for a wrong argument, no\n"
+    "  -C DIR            work on TUNEYARD.CFG in DIR instead\n"
+    "  --print           write each setting as a NAME=VALUE line, in the\n"
+    "                    menu's order, and leave (a missing file: the\n"
+    "                    defaults, and nothing is created)\n"
+    "  --set NAME=VALUE  change a setting; several may be given, and all are\n"
+    "                    checked and saved at once, or none (a missing file\n"
+    "                    is created from the defaults). A directory is\n"
+    "                    stored as a typed one: in upper case, one trailing\n"
+    "                    backslash dropped. Texts are UTF-8.\n"
+    "\n"
+    "Settings:\n";
+
+constexpr char kHelpEnd[] =
+    "\n"
+    "Examples:\n"
+    "  %s --print\n"
+    "  %s -C ~/dos/tuneyard --set board='SoundBlaster 16' --set irq=7\n"
+    "\n"
+    "Exit codes: 0 done; 1 when TUNEYARD.CFG has a format this program does\n"
+    "not know or cannot be written (the menu and --print; its two lines go to\n"
+    "standard error); 2 for a wrong argument or setting (nothing saved), no\n"
     "usable terminal, or a terminal that went away or was left too small\n"
-    "(nothing is saved then).\n";
+    "(nothing is saved then); 3 when --set could not save (the file stays as\n"
+    "it was) or --print could not write its lines. Messages go to standard\n"
+    "error, the settings of --print to standard output.\n";
 
 // A terminal that can only print lines cannot show the menu.
 bool TerminalTypeIsUsable(const char* program) {
@@ -46,30 +75,83 @@ bool TerminalTypeIsUsable(const char* program) {
   return true;
 }
 
+// What the command line asks for.
+struct Request {
+  enum class Mode : uint8_t { kMenu, kPrint, kSet, kShowHelp, kShowVersion } mode = Mode::kMenu;
+  std::vector<const char*> settings;  // NAME=VALUE, for kSet
+};
+
+bool Refuse(const char* program, const char* why, const char* argument) {
+  fprintf(stderr, "%s: %s '%s'; usage: %s %s\n", program, why, ShownArgument(argument).c_str(), program, kUsage);
+  return false;
+}
+
+// Reads the arguments, going into each -C directory as it comes. False,
+// told on stderr, for a wrong one.
+bool ReadArguments(const char* program, int argc, char** argv, Request* request) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    request->mode = Request::Mode::kShowHelp;
+    return true;
+  }
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    request->mode = Request::Mode::kShowVersion;
+    return true;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (strcmp(argument, "-C") == 0) {
+      if (i + 1 == argc) return Refuse(program, "a directory must follow", argument);
+      const char* directory = argv[++i];
+      if (chdir(directory) != 0) {
+        fprintf(stderr, "%s: cannot work in '%s': %s\n", program, ShownArgument(directory).c_str(), strerror(errno));
+        return false;
+      }
+    } else if (strcmp(argument, "--print") == 0 && request->mode != Request::Mode::kSet) {
+      request->mode = Request::Mode::kPrint;
+    } else if ((strcmp(argument, "--set") == 0 || strncmp(argument, "--set=", 6) == 0) &&
+               request->mode != Request::Mode::kPrint) {
+      if (argument[5] == '\0' && i + 1 == argc) return Refuse(program, "NAME=VALUE must follow", argument);
+      request->mode = Request::Mode::kSet;
+      request->settings.push_back(argument[5] == '=' ? argument + 6 : argv[++i]);
+    } else if (strcmp(argument, "--print") == 0 || strncmp(argument, "--set", 5) == 0) {
+      return Refuse(program, "--print and --set cannot go together, at", argument);
+    } else {
+      return Refuse(program, "unknown argument", argument);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* program = ProgramName(argv[0], "setup");
-  if (argc > 1) {
-    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-      printf("Usage: %s [--help | --version]\n\n%s", program, kHelp);
+  Request request;
+  if (!ReadArguments(program, argc, argv, &request)) return kExitUsage;
+  // A write over the file size limit then fails with EFBIG instead of ending
+  // the program: a save that cannot be written fails like any other.
+  signal(SIGXFSZ, SIG_IGN);
+  switch (request.mode) {
+    case Request::Mode::kShowHelp:
+      printf("Usage: %s %s\n\n%s", program, kUsage, kHelp);
+      PrintSettingNames(stdout);
+      printf(kHelpEnd, program, program);
       return 0;
-    }
-    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    case Request::Mode::kShowVersion:
       printf("TuneYard setup %s (configuration format 2.1)\n", TUNEYARD_VERSION);
       return 0;
-    }
-    fprintf(stderr, "%s: unknown argument '%s'; usage: %s [--help | --version]\n", program, argv[1], program);
-    return kExitUsage;
+    case Request::Mode::kPrint:
+      return PrintSettings(program, stdout, stderr);
+    case Request::Mode::kSet:
+      return SetSettings(program, request.settings.data(), static_cast<int>(request.settings.size()), stderr);
+    case Request::Mode::kMenu:
+      break;
   }
   if (!TerminalTypeIsUsable(program)) return kExitUsage;
   if (!TerminalIsAvailable()) {
     fprintf(stderr, "%s: needs a terminal on its standard input and output\n", program);
     return kExitUsage;
   }
-  // A write over the file size limit then fails with EFBIG instead of ending
-  // the program: a save that cannot be written fails like any other.
-  signal(SIGXFSZ, SIG_IGN);
   // The terminal shows and sends the locale's character set. Nothing else of
   // the locale applies: numbers, messages and the file stay as in C.
   setlocale(LC_CTYPE, "");

@@ -177,3 +177,17 @@ setup_seed("directory", 7, b"", b"1\x1bY")
 setup_seed("no-room", 13, record(), b"1\x1bY", room=100)
 setup_seed("first-run-no-room", 8, b"", b"1\x1bY", room=155)
 setup_seed("control-codes-in-texts", 5, b"\x19\x07\x08\x0a\x0d" + record()[5:], b"5\x07\r\x1bY")
+
+
+# Settings. The setting (its row in the menu's order), 156 bytes of a record,
+# then the value.
+def settings_seed(name, row, data, value):
+    write("settings", name, bytes([row]) + data + value.encode("utf-8", "surrogateescape"))
+
+
+for row, value in enumerate(["DMP", "c:\\m\u00fcsic\\\\", "", "\\", "x" * 26, "65535", "65536", "044100",
+                             "Pro Audio Spectrum 16", "255", "256", "on"]):
+    settings_seed(f"row-{row}", row, record(), value)
+settings_seed("odd-values", 0, record(player=7, board=9, surround=2), "7")
+settings_seed("not-utf8", 4, record(), "\udcff\x1b[2J\u20ac")
+settings_seed("zero-record", 9, bytes(156), "$10")

@@ -245,15 +245,15 @@ class SetupInTmux(TmuxCase):
 
     def test_arguments_and_a_dumb_terminal_touch_no_file(self):
         cases = [
-            ("--help",               f"{SETUP} --help",        0, "Usage: setup [--help | --version]\n", ""),
+            ("--help",               f"{SETUP} --help",        0, "Usage: setup [-C DIR] [--print | --set", ""),
             ("--version",            f"{SETUP} --version",     0, "TuneYard setup ", ""),
             ("an unknown option",    f"{SETUP} --frobnicate",  2, "", "setup: unknown argument '--frobnicate'"),
-            ("a file name",          f"{SETUP} TUNEYARD.CFG",  2, "", "usage: setup [--help | --version]"),
+            ("a file name",          f"{SETUP} TUNEYARD.CFG",  2, "", "usage: setup [-C DIR] [--print | --set"),
             ("two arguments",        f"{SETUP} --help --help", 2, "", "usage: setup"),
             ("TERM=dumb",            f"TERM=dumb {SETUP}",     2, "", "TERM is dumb"),
             ("no TERM",              f"env -u TERM {SETUP}",   2, "", "TERM is not set"),
             ("the installed name",   f"ln -s {SETUP} tuneyard-setup && ./tuneyard-setup -x", 2, "",
-             "tuneyard-setup: unknown argument '-x'; usage: tuneyard-setup [--help | --version]"),
+             "tuneyard-setup: unknown argument '-x'; usage: tuneyard-setup [-C DIR]"),
         ]
         for what, command, code, out, err in cases:
             with self.subTest(what):
