@@ -64,24 +64,18 @@ const MenuCommand* FindSetting(const std::string& name) {
   return nullptr;
 }
 
-// The typed form of a directory: its UTF-8 turned into code page 437, as
-// many characters as a typed line holds at most; false for a character code
-// page 437 lacks or bytes that are not UTF-8.
-bool Cp437Text(const char* utf8, Text* text, bool* tooLong) {
+// A directory's UTF-8 in code page 437; false for a character code page 437
+// lacks, bytes that are not UTF-8, or more characters than a Text holds.
+bool Cp437Text(const char* utf8, Text* text) {
   text->length = 0;
-  *tooLong = false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
   while (*bytes != 0) {
     uint32_t codePoint = 0;
     const int length = DecodeUtf8(bytes, &codePoint);
     uint8_t character = 0;
-    if (length == 0 || !UnicodeToCp437(codePoint, &character)) return false;
-    bytes += length;
-    if (text->length == kTextCapacity) {
-      *tooLong = true;
-      continue;
-    }
+    if (length == 0 || !UnicodeToCp437(codePoint, &character) || text->length == kTextCapacity) return false;
     text->chars[text->length++] = character;
+    bytes += length;
   }
   return true;
 }
@@ -103,8 +97,7 @@ bool SetValue(const MenuCommand& command, const char* value, ConfigRecord* recor
       return true;
     case ValueKind::kDirectory: {
       Text typed;
-      bool tooLong = false;
-      if (!Cp437Text(value, &typed, &tooLong) || tooLong) return false;
+      if (!Cp437Text(value, &typed)) return false;
       const Text directory = NormalisedDirectory(typed);  // as a typed one is stored
       if (directory.length > kDirectoryCapacity) return false;
       WriteCountedString(record, command.offset, directory.chars, directory.length);
