@@ -545,6 +545,9 @@ void Finish(Writer* writer, const Frame& frame) {
   if (writer->saved) {
     Trial restoring(*writer);
     DesignateG0(&restoring.writer, false);
+    // A glyph in the last column leaves a wrap pending, which DECRC does not
+    // clear in every terminal (libvterm keeps it): a carriage return does.
+    if (writer->cursor.column == kUnknown) restoring.bytes.push_back('\r');
     restoring.bytes.append(kRestoreCursor);
     restoring.writer.cursor = frame.cursor;
     restoring.writer.pen = writer->savedPen;

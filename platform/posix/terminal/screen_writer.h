@@ -18,16 +18,20 @@
 // terminal never wraps or scrolls because of it.
 //
 // A full-screen frame that leaves the cursor where it found it may, where the
-// profile allows it, save the
-// cursor first (DECSC, ESC 7) and restore it at the end (DECRC, ESC 8) in
-// place of a move back. DECRC gives back the graphic rendition saved with
-// the position, which the writer then has as its pen; it saves only with
-// ASCII as G0 and restores only after designating ASCII again, as not every
-// terminal saves the designation. Where the profile allows REP, a glyph is
-// followed by REP for the same cells after it: never past the last column
-// drawn nor up to the one before it (libvterm would then take a wrap as
-// pending), and only right after the glyph, so that whatever a terminal takes as
-// the character to repeat, it is the glyph, in the same rendition and set.
+// profile allows it, save the cursor first (DECSC, ESC 7) and restore it at
+// the end (DECRC, ESC 8) in place of a move back. DECRC gives back the
+// graphic rendition saved with the position, which the writer then has as
+// its pen. The writer saves only with ASCII as G0 and restores only after
+// designating ASCII again, as not every terminal saves the designation, and
+// only after a carriage return where a glyph in the last column may have left
+// a wrap pending, as not every terminal clears that either (libvterm keeps
+// it).
+//
+// Where the profile allows REP, a glyph is followed by REP for the same
+// cells after it: never past the last column drawn nor up to the one before
+// it (libvterm would then take a wrap as pending), and only right after the
+// glyph, so that whatever a terminal takes as the character to repeat, it is
+// the glyph, in the same rendition and set.
 #pragma once
 
 #include <stdint.h>

@@ -253,6 +253,41 @@ TEST(ScreenWriterInTerminal, FullScreenWithRep) {
   }
 }
 
+// A frame that ends by filling the last row to the last column and puts the
+// cursor back there with DECRC: libvterm keeps the wrap that the last glyph
+// left pending, so the next glyph written in that place would scroll the
+// screen, unless the frame cleared it before the restore.
+TEST(ScreenWriterInTerminal, ACursorRestoredInTheLastColumnLeavesNoWrapPending) {
+  TerminalProfile profile{10, true, 40, nullptr, true};
+  VirtualTerminal terminal(10, 40, true, true);
+  terminal.Feed("\x1b[?1049h");
+  Screen blank = BlankScreen(0x07, true);
+  blank.cursorRow = 9;
+  blank.cursorColumn = 39;
+  Pen pen{};
+  std::string bytes;
+  WriteScreenRepaint(0, blank, profile, &pen, &bytes);
+  terminal.Feed(bytes);
+  Presenter presenter = {&terminal, profile, blank, pen};
+  Screen filled = blank;
+  for (int column = 0; column < 40; ++column) filled.cells[0][column] = {'#', 0x1E};
+  for (int row = 2; row < 10; ++row) {
+    for (int column = 0; column < 40; ++column) filled.cells[row][column] = {'d', 0x00};
+  }
+  {
+    SCOPED_TRACE("rows filled to the last column, the cursor put back in it");
+    presenter.Present(filled);
+  }
+  {
+    SCOPED_TRACE("the cell under the cursor written in place");
+    Screen next = filled;
+    next.cells[9][39] = {0xB1, 0xC7};
+    next.cursorRow = 0;
+    next.cursorColumn = 1;
+    presenter.Present(next);
+  }
+}
+
 // A terminal smaller than the model, of exactly the rows and columns drawn:
 // writing its last column must neither wrap nor scroll it, nor leave the
 // cursor where the writer does not expect it.
