@@ -18,6 +18,11 @@ void TellRefusal(const StartRefusal& refusal, FILE* errors) {
   fprintf(errors, "%s\n%s\n", refusal.line1, refusal.line2);
 }
 
+int TellSaveFailed(const char* program, const char* reason, FILE* errors) {
+  fprintf(errors, "%s: TUNEYARD.CFG could not be saved: %s\n", program, reason);
+  return kExitNotWritten;
+}
+
 }  // namespace
 
 int PrintSettings(const char* program, FILE* out, FILE* errors) {
@@ -51,18 +56,13 @@ int SetSettings(const char* program, const char* const* settings, int count, FIL
   }
   if (refusal != nullptr) {
     if (refusal->unwritable) {  // the file stands but may not be changed: the save could not be made
-      fprintf(errors, "%s: TUNEYARD.CFG could not be saved: %s\n", program,
-              loadFailure != nullptr ? loadFailure : "it cannot be opened for writing");
-      return kExitNotWritten;
+      return TellSaveFailed(program, loadFailure != nullptr ? loadFailure : "it cannot be opened for writing", errors);
     }
     TellRefusal(*refusal, errors);
     return kExitBadFormat;
   }
   const char* reason = nullptr;
-  if (!SaveConfig(record, &reason)) {
-    fprintf(errors, "%s: TUNEYARD.CFG could not be saved: %s\n", program, reason);
-    return kExitNotWritten;
-  }
+  if (!SaveConfig(record, &reason)) return TellSaveFailed(program, reason, errors);
   return kExitDone;
 }
 

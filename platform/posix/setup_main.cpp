@@ -106,17 +106,19 @@ bool ReadArguments(const char* program, int argc, char** argv, Request* request)
         fprintf(stderr, "%s: cannot work in '%s': %s\n", program, ShownArgument(directory).c_str(), strerror(errno));
         return false;
       }
-    } else if (strcmp(argument, "--print") == 0 && request->mode != Request::Mode::kSet) {
-      request->mode = Request::Mode::kPrint;
-    } else if ((strcmp(argument, "--set") == 0 || strncmp(argument, "--set=", 6) == 0) &&
-               request->mode != Request::Mode::kPrint) {
-      if (argument[5] == '\0' && i + 1 == argc) return Refuse(program, "NAME=VALUE must follow", argument);
-      request->mode = Request::Mode::kSet;
-      request->settings.push_back(argument[5] == '=' ? argument + 6 : argv[++i]);
-    } else if (strcmp(argument, "--print") == 0 || strncmp(argument, "--set", 5) == 0) {
+      continue;
+    }
+    const bool print = strcmp(argument, "--print") == 0;
+    const bool set = strcmp(argument, "--set") == 0 || strncmp(argument, "--set=", 6) == 0;
+    if (!print && !set) return Refuse(program, "unknown argument", argument);
+    const Request::Mode mode = print ? Request::Mode::kPrint : Request::Mode::kSet;
+    if (request->mode != Request::Mode::kMenu && request->mode != mode) {
       return Refuse(program, "--print and --set cannot go together, at", argument);
-    } else {
-      return Refuse(program, "unknown argument", argument);
+    }
+    request->mode = mode;
+    if (set) {
+      if (argument[5] == '\0' && i + 1 == argc) return Refuse(program, "NAME=VALUE must follow", argument);
+      request->settings.push_back(argument[5] == '=' ? argument + 6 : argv[++i]);
     }
   }
   return true;

@@ -506,18 +506,11 @@ void DrawRowChanges(Writer* writer, const bool* changed, const Cell* wantedRow, 
 // What one frame draws: `rows` model rows from row 0, each against its shown
 // row (null: nothing of it matches).
 struct Frame {
-  const Cell* shown[kScreenRows];
   const Cell* wanted[kScreenRows];
   int rows;
   Position cursor;                            // where it leaves the cursor
-  bool changed[kScreenRows][kScreenColumns];  // the cells to draw, by MarkRowChanges
+  bool changed[kScreenRows][kScreenColumns];  // the cells to draw, against what is shown
 };
-
-void MarkChanges(Frame* frame, int columns) {
-  for (int row = 0; row < frame->rows; ++row) {
-    MarkRowChanges(frame->shown[row], frame->wanted[row], columns, frame->changed[row]);
-  }
-}
 
 // The first change of every row (kUnknown: none), and the first one after
 // it or else the cursor.
@@ -697,11 +690,11 @@ Frame FrameOf(const Screen* shown, const Cell* everyRow, const Screen& wanted, c
   Frame frame;
   frame.cursor = {ClampRow(wanted.cursorRow, profile), ClampColumn(wanted.cursorColumn, profile)};
   frame.rows = wanted.fullScreen ? DrawnRows(profile) : frame.cursor.row + 1;
-  for (int row = 0; row < kScreenRows; ++row) {
-    frame.shown[row] = shown == nullptr ? everyRow : shown->cells[row];
-    frame.wanted[row] = wanted.cells[row];
+  for (int row = 0; row < kScreenRows; ++row) frame.wanted[row] = wanted.cells[row];
+  for (int row = 0; row < frame.rows; ++row) {
+    MarkRowChanges(shown == nullptr ? everyRow : shown->cells[row], wanted.cells[row], DrawnColumns(profile),
+                   frame.changed[row]);
   }
-  MarkChanges(&frame, DrawnColumns(profile));
   return frame;
 }
 

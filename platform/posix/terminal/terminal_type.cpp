@@ -5,10 +5,16 @@
 
 #include "platform/posix/terminal/terminfo.h"
 
-bool UnderGnuScreen() {
-  const char* sty = getenv("STY");
-  return sty != nullptr && sty[0] != '\0';
+namespace {
+
+bool EnvironmentSet(const char* name) {
+  const char* value = getenv(name);
+  return value != nullptr && value[0] != '\0';
 }
+
+}  // namespace
+
+bool UnderGnuScreen() { return EnvironmentSet("STY"); }
 
 // GNU screen, by default, erases to the terminal's own background instead of
 // the current one, so a black screen erased there shows the user's theme
@@ -41,15 +47,6 @@ bool HasDecSpecialGraphics() {
   }
   return true;
 }
-
-namespace {
-
-bool EnvironmentSet(const char* name) {
-  const char* value = getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-
-}  // namespace
 
 // vim sets VIM_TERMINAL in its terminal, neovim NVIM (NVIM_LISTEN_ADDRESS
 // before 0.9), emacs-libvterm INSIDE_EMACS to a value naming vterm.
